@@ -1,0 +1,123 @@
+#include "common/QPainterCanvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPen>
+#include <cstdlib>
+#include <vector>
+
+namespace ws {
+
+QImage makeViewBitmap(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::black);
+    return image;
+}
+
+QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QFont QPainterCanvas::qfont() const {
+    QFont f;
+    if (!font.face.isEmpty()) f.setFamily(font.face);
+    f.setPointSize(font.pointSize > 0 ? font.pointSize : 1);
+    f.setBold(font.bold);
+    return f;
+}
+
+void QPainterCanvas::applyFont() {
+    if (fontApplied_ && appliedFont_ == font) return;
+    painter_.setFont(qfont());
+    appliedFont_ = font;
+    fontApplied_ = true;
+}
+
+void QPainterCanvas::applyPen() {
+    QPen p(pen.colour.toQColor());
+    p.setWidth(pen.width > 1 ? pen.width : 0);  // 0: a cosmetic one-pixel pen
+    p.setCapStyle(Qt::FlatCap);
+    p.setJoinStyle(Qt::MiterJoin);
+    painter_.setPen(p);
+}
+
+void QPainterCanvas::FillRect(int l, int t, int r, int b) {
+    if (r <= l || b <= t) return;
+    painter_.fillRect(l, t, r - l, b - t, brush.colour.toQColor());
+}
+
+void QPainterCanvas::MoveTo(int x, int y) { current_ = QPoint(x, y); }
+
+void QPainterCanvas::LineTo(int x, int y) {
+    const QPoint from = current_;
+    current_ = QPoint(x, y);
+    if (from == current_) return;
+    if (pen.width > 1) {
+        applyPen();
+        painter_.drawLine(from, current_);
+        return;
+    }
+    // Walk the line pixel by pixel (Bresenham) so the end point is left out exactly as the
+    // views' coordinates assume.
+    int x0 = from.x(), y0 = from.y();
+    const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+    const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    std::vector<QPoint> points;
+    points.reserve(static_cast<size_t>(dx - dy));
+    while (x0 != x || y0 != y) {
+        points.emplace_back(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+    applyPen();
+    painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+}
+
+void QPainterCanvas::Ellipse(int l, int t, int r, int b) {
+    applyPen();
+    painter_.setBrush(brush.solid ? QBrush(brush.colour.toQColor()) : QBrush(Qt::NoBrush));
+    painter_.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
+    painter_.setBrush(Qt::NoBrush);
+}
+
+void QPainterCanvas::Rectangle(int l, int t, int r, int b) {
+    if (brush.solid) painter_.fillRect(l, t, r - l, b - t, brush.colour.toQColor());
+    applyPen();
+    const int inset = pen.width > 1 ? pen.width / 2 : 0;
+    painter_.drawRect(QRect(l + inset, t + inset, r - l - 1 - 2 * inset, b - t - 1 - 2 * inset));
+}
+
+void QPainterCanvas::FrameRect(int l, int t, int r, int b) {
+    if (r <= l || b <= t) return;
+    const QColor c = brush.colour.toQColor();
+    painter_.fillRect(l, t, r - l, 1, c);
+    painter_.fillRect(l, b - 1, r - l, 1, c);
+    painter_.fillRect(l, t, 1, b - t, c);
+    painter_.fillRect(r - 1, t, 1, b - t, c);
+}
+
+void QPainterCanvas::TextOut(int x, int y, const QString& text) {
+    applyFont();
+    const QFontMetrics metrics(painter_.font(), painter_.device());
+    if (brush.solid)
+        painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), brush.colour.toQColor());
+    painter_.setPen(font.colour.toQColor());
+    painter_.drawText(x, y + metrics.ascent(), text);
+}
+
+int QPainterCanvas::TextWidth(const QString& text) {
+    applyFont();
+    return QFontMetrics(painter_.font(), painter_.device()).horizontalAdvance(text);
+}
+
+int QPainterCanvas::TextHeight(const QString&) {
+    applyFont();
+    return QFontMetrics(painter_.font(), painter_.device()).height();
+}
+
+}  // namespace ws

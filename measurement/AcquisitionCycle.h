@@ -1,0 +1,61 @@
+#pragma once
+// The 60 ms acquisition tick: capture, analysis, indicators, the measured tonewheel's table row,
+// and the deferred rescale and redraw requests.
+#include <QImage>
+#include <QString>
+#include <functional>
+
+#include "common/Rgb.h"
+#include "measurement/LevelCells.h"
+#include "measurement/MeasurementState.h"
+
+namespace ws {
+
+// Control values the tick reads from the main window.
+struct Controls {
+    float FineCal = 10.0f;  // SliderFineCal, -25 to 25
+    double RecShift = 0.0;  // SliderScale, per cent, -50 to 50
+    bool LogAxis = true;    // LogFFTswitch checked
+};
+
+// What the main window shows after a tick. Labels keep their text between ticks that do not
+// write them, so one Readouts lives as long as the window.
+struct Readouts {
+    bool Valid = false;                   // SetValidLed
+    Rgb LedColour{0, 48, 0};
+    Rgb LedTextColour{48, 48, 48};
+    QString LabelFrequ = QStringLiteral("0.0 Hz");
+    QString LabelTGnum = QStringLiteral("0");
+    QString LabelTGlevel = QStringLiteral("0 mV");
+    QString LabelStripNumber = QStringLiteral("0");
+    double DeviationCents = 0.0;          // AbHMeterDeviation
+    double MeterLevel = 0.0;              // Ab120Meter1, mV
+    bool GraphRedrawn = false;            // this tick redrew GraphBitmap: copy it to DrawingBox
+};
+
+// The LED_Valid colours for a validity.
+void SetValidLed(Readouts& readouts, bool valid);
+
+class AcquisitionCycle {
+public:
+    // All three are owned by the main window and outlive the cycle.
+    AcquisitionCycle(MeasurementState& state, LevelCells& table, QImage& spectrumBitmap);
+
+    // The capture step (fills SampleBuffer, SpectrumData, InputLevel, SignalStable and draws
+    // ScopeBitmap) and the level graph redraw (DrawGraph on GraphBitmap with SelectedTonewheel,
+    // scheme 0). Either may be empty: then that step does nothing.
+    std::function<void()> CaptureAndDrawScope;
+    std::function<void()> DrawGraph;
+
+    // One tick; returns the indicators to show.
+    const Readouts& TimerRefreshTimer(const Controls& controls);
+    const Readouts& readouts() const { return readouts_; }
+
+private:
+    MeasurementState& state_;
+    LevelCells& table_;
+    QImage& spectrumBitmap_;
+    Readouts readouts_;
+};
+
+}  // namespace ws

@@ -1,0 +1,103 @@
+#pragma once
+// The level table: the program's one store of per-tonewheel values, every value a text cell.
+// Row 0 holds the headers, row r belongs to tonewheel r; columns 0 to 4 and row 0 are fixed
+// (only the program's actions change them), columns 5 to 13 of rows 1 and up are edited as typed.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "common/Rgb.h"
+#include "measurement/LevelCells.h"
+#include "measurement/MeasurementState.h"
+
+namespace ws {
+
+enum TableColumn : int {
+    ColTonewheel = 0,
+    ColStrip = 1,
+    ColNote = 2,
+    ColFactory = 3,
+    ColRef = 4,
+    ColLevel = 5,
+    ColScaled = 6,
+    ColDistort = 7,
+    ColK2 = 8,  // k2 to k7 in columns 8 to 13
+    ColK7 = 13,
+};
+
+inline constexpr int kTableColumns = 14;
+inline constexpr int kDesignedTableRows = 97;
+inline constexpr int kFirstEditableColumn = ColLevel;
+
+// Background of each column's header cell (also the printout's header row).
+extern const std::array<Rgb, kTableColumns> HeaderColors;
+// Text colour of each column's data cells (the grid uses it for columns 0 to 4, the printout
+// for all).
+extern const std::array<Rgb, kTableColumns> ColumnTextColors;
+
+class LevelTable : public QAbstractTableModel, public LevelCells {
+    Q_OBJECT
+public:
+    // The state receives SelectedTonewheel and the request flags; owned by the main window.
+    explicit LevelTable(MeasurementState& state, QObject* parent = nullptr);
+
+    // Grid size. rowCount() is 97 as designed; only a table load changes it.
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+
+    // Cell texts. Outside the grid a read gives "" and a write does nothing.
+    QString cell(int column, int row) const override;
+    void setCell(int column, int row, const QString& text) override;
+    int gridRowCount() const override { return rowCount(); }
+
+    // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
+    // the rest stay empty. At least one row remains. Used by table loads, which check a file
+    // completely before calling this. Moves no current cell and raises no request.
+    void replaceRows(const std::vector<QStringList>& rows);
+
+    // The current cell. It always lies in columns 5 to 13 and rows 1 and up; -1 for the row
+    // while the table has no data row. Starts at column 5, row 1.
+    int currentRow() const { return currentRow_; }
+    int currentColumn() const { return currentColumn_; }
+    // Moving to where the cell already is does nothing; any other allowed move runs the
+    // selection and click events exactly as a user's selection does.
+    void setCurrentRow(int row) override;
+    void setCurrentColumn(int column) override;
+    // A user's selection of a cell (mouse or key); fixed cells are refused.
+    bool selectCell(int column, int row);
+    // A mouse click in the grid: asks for a graph redraw.
+    void StringGridLevelsClick();
+    static bool isSelectable(int column, int row) { return column >= kFirstEditableColumn && column < kTableColumns && row >= 1; }
+
+    // Whole-table actions; each raises RescalePending.
+    void resetToDefault();
+    void clearLevels();
+    void copyLevelsToReference();
+
+    // Rows 1 to rowCount() - 1.
+    int lastDataRow() const { return rowCount() - 1; }
+
+    MeasurementState& state() { return state_; }
+
+    // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // The current cell moved (the view follows it and repaints the whole grid).
+    void currentCellChanged(int column, int row);
+
+private:
+    void StringGridLevelsSelectCell(int column, int row);
+    void moveCurrentCell(int column, int row);
+
+    MeasurementState& state_;
+    std::vector<std::array<QString, kTableColumns>> cells_;
+    int currentRow_ = 1;
+    int currentColumn_ = ColLevel;
+};
+
+}  // namespace ws

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "tests/QtPrinters.h"
+
+#include "table/LevelTable.h"
+
+namespace ws {
+namespace {
+
+class LevelTableTest : public ::testing::Test {
+protected:
+    MeasurementState state;
+    LevelTable table{state};
+    void SetUp() override {
+        table.resetToDefault();
+        state = MeasurementState{};
+    }
+};
+
+TEST_F(LevelTableTest, ResetFillsDefaults) {
+    const QStringList headers = {"TG #", "Strip #", "Note", "Factory", "Ref", "Level", "Scaled",
+                                 "Distort", "k2", "k3", "k4", "k5", "k6", "k7"};
+    for (int c = 0; c < kTableColumns; ++c) EXPECT_EQ(table.cell(c, 0), headers[c]);
+    struct Row {
+        int row;
+        const char* texts[4];
+    } const rows[] = {
+        {1, {"1", "90", "C1", "68"}},      {12, {"12", "52", "B1", "58"}},
+        {13, {"13", "89", "C2", "15.6"}},  {91, {"91", "47", "F#8", "16.5"}},
+        {96, {"96", "0", "B8", "16.5"}},
+    };
+    for (const Row& r : rows)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(table.cell(c, r.row), QString::fromLatin1(r.texts[c])) << r.row << "," << c;
+    for (int r = 1; r < table.rowCount(); ++r)
+        for (int c = ColRef; c < kTableColumns; ++c) ASSERT_EQ(table.cell(c, r), "0") << r << "," << c;
+    table.resetToDefault();
+    EXPECT_TRUE(state.RescalePending);
+    EXPECT_EQ(table.rowCount(), 97);
+}
+
+TEST_F(LevelTableTest, ClearLevelsAndCopyToReferenceTouchOnlyTheirColumns) {
+    table.setCell(ColRef, 5, "3");
+    table.setCell(ColLevel, 5, "12.5");
+    table.setCell(ColScaled, 5, "13.8");
+    table.setCell(ColScaled, 6, "");
+    table.setCell(ColDistort, 5, "2.1");
+    table.setCell(ColK2, 5, "1.5");
+    table.clearLevels();
+    EXPECT_EQ(table.cell(ColLevel, 5), "0");
+    EXPECT_EQ(table.cell(ColDistort, 5), "0");
+    EXPECT_EQ(table.cell(ColRef, 5), "3");
+    EXPECT_EQ(table.cell(ColScaled, 5), "13.8");
+    EXPECT_EQ(table.cell(ColK2, 5), "1.5");
+    EXPECT_TRUE(state.RescalePending);
+
+    state.RescalePending = false;
+    table.copyLevelsToReference();
+    EXPECT_EQ(table.cell(ColRef, 5), "13.8");
+    EXPECT_EQ(table.cell(ColRef, 6), "");  // character for character, empty cells too
+    EXPECT_EQ(table.cell(ColRef, 7), "0");
+    EXPECT_TRUE(state.RescalePending);
+}
+
+TEST_F(LevelTableTest, SelectingACellSelectsItsTonewheelAndMovingToTheSameCellDoesNothing) {
+    QSignalSpy moved(&table, &LevelTable::currentCellChanged);
+    EXPECT_EQ(table.currentRow(), 1);
+    EXPECT_EQ(table.currentColumn(), ColLevel);
+    EXPECT_TRUE(table.selectCell(7, 40));
+    EXPECT_EQ(state.SelectedTonewheel, 40);
+    EXPECT_TRUE(state.GraphRedrawPending);
+    EXPECT_EQ(moved.count(), 1);
+
+    state.GraphRedrawPending = false;
+    table.setCurrentRow(40);
+    table.setCurrentColumn(7);
+    EXPECT_FALSE(state.GraphRedrawPending);
+    EXPECT_EQ(moved.count(), 1);
+
+    table.setCurrentRow(46);
+    table.setCurrentColumn(ColLevel);
+    EXPECT_EQ(table.currentRow(), 46);
+    EXPECT_EQ(table.currentColumn(), ColLevel);
+    EXPECT_EQ(state.SelectedTonewheel, 46);
+    EXPECT_EQ(moved.count(), 3);
+}
+
+TEST_F(LevelTableTest, FixedCellsAreNeitherSelectableNorEditable) {
+    EXPECT_FALSE(table.selectCell(ColRef, 10));
+    EXPECT_FALSE(table.selectCell(ColLevel, 0));
+    EXPECT_EQ(table.currentRow(), 1);
+    EXPECT_FALSE(table.setData(table.index(10, ColFactory), "99"));
+    EXPECT_EQ(table.cell(ColFactory, 10), "59");
+    EXPECT_TRUE(table.setData(table.index(10, ColLevel), "not checked"));
+    EXPECT_EQ(table.cell(ColLevel, 10), "not checked");
+    EXPECT_FALSE(table.flags(table.index(0, ColLevel)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(table.flags(table.index(3, ColK7)) & Qt::ItemIsEditable);
+}
+
+TEST_F(LevelTableTest, AShorterTableIgnoresCellsBeyondItsLastRow) {
+    std::vector<QStringList> rows(50, QStringList{"x"});
+    table.replaceRows(rows);
+    EXPECT_EQ(table.rowCount(), 50);
+    table.setCell(ColLevel, 91, "12");
+    EXPECT_EQ(table.cell(ColLevel, 91), "");
+    EXPECT_EQ(table.cell(ColLevel, -1), "");
+    EXPECT_EQ(table.cell(14, 1), "");
+    table.resetToDefault();
+    EXPECT_EQ(table.cell(ColTonewheel, 49), "49");
+    EXPECT_EQ(table.cell(ColNote, 49), "C5");
+    table.setCurrentRow(60);
+    EXPECT_EQ(table.currentRow(), 1);
+}
+
+}  // namespace
+}  // namespace ws
