@@ -1,0 +1,30 @@
+#pragma once
+// The 4096-point magnitude spectrum the analysis constants are tuned to: Hann window over the
+// newest 4096 samples scaled to +-1.0, real-to-complex FFT, magnitude of bin k = 2 |X_k| / 4096,
+// 2048 bins. A full-scale sine centred on a bin gives 0.5.
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "measurement/MeasurementState.h"
+
+namespace ws {
+
+class Spectrum4096 {
+public:
+    // Plans the transform once (FFTW_MEASURE). FFTW planning is not thread-safe: construct on
+    // the user-interface thread.
+    Spectrum4096();
+    ~Spectrum4096();
+    Spectrum4096(const Spectrum4096&) = delete;
+    Spectrum4096& operator=(const Spectrum4096&) = delete;
+
+    // samples: index 0 the oldest. Allocates nothing.
+    void compute(const std::array<std::int16_t, kSampleCount>& samples, std::array<float, kSpectrumBins>& magnitudes);
+
+private:
+    struct Plan;
+    std::unique_ptr<Plan> plan_;
+};
+
+}  // namespace ws
