@@ -1,0 +1,361 @@
+#include "app/Vireo_Analyzer_main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+
+#include "app/AboutBox.h"
+#include "app/MessageBoxNotifier.h"
+#include "app/ProgramVersion.h"
+#include "app/StatusHints.h"
+#include "app/widgets/BevelPanel.h"
+#include "app/widgets/HorizontalMeter.h"
+#include "app/widgets/PaintBox.h"
+#include "app/widgets/PointerMeter.h"
+#include "app/widgets/RockerSwitch.h"
+#include "app/widgets/ValueSlider.h"
+#include "common/QPainterCanvas.h"
+#include "common/Rgb.h"
+
+namespace ws {
+namespace {
+
+constexpr int kClientWidth = 1106;
+constexpr int kClientHeight = 661;
+constexpr int kTickIntervalMs = 60;
+
+// Tahoma 8 point (11 pixels at 96 dots per inch), or the nearest face installed.
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    return font;
+}
+
+// A label centred in a lowered panel: the readouts of the VALID column.
+QLabel* readoutLabel(BevelPanel* panel, const QString& text, const QColor& colour) {
+    auto* label = new QLabel(text, panel);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(panel->rect().adjusted(1, 1, -1, -1));
+    return label;
+}
+
+// The caption beside a readout panel.
+void sideLabel(QWidget* parent, const QRect& panel, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(panel.right() + 9, panel.top(), 110, panel.height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+BevelPanel* readoutPanel(QWidget* parent, const QRect& place, const QString& hint) {
+    auto* panel = new BevelPanel(BevelPanel::Bevel::Lowered, parent);
+    panel->setGeometry(place);
+    StatusHints::setHint(panel, hint);
+    return panel;
+}
+
+ValueSlider* slider(QWidget* parent, const QRect& place, const QString& caption, double minimum, double maximum,
+                    double value, const QString& mask, const QString& hint) {
+    auto* s = new ValueSlider(parent);
+    s->setGeometry(place);
+    s->setCaption(caption);
+    s->setRange(minimum, maximum);
+    s->setValue(value);
+    s->setValueText(mask, QStringLiteral("%"));
+    StatusHints::setHint(s, hint);
+    return s;
+}
+
+RockerSwitch* rocker(QWidget* parent, const QRect& place, const QString& caption, const QColor& on, const QColor& off,
+                     bool checked, const QString& hint) {
+    auto* r = new RockerSwitch(parent);
+    r->setGeometry(place);
+    r->setCaption(caption);
+    r->setLampColours(on, off);
+    r->setChecked(checked);
+    StatusHints::setHint(r, hint);
+    return r;
+}
+
+QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
+                  const QString& hint) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setShortcut(shortcut);
+    item->setStatusTip(hint);
+    return item;
+}
+
+}  // namespace
+
+TForm12::TForm12(const StartOptions& options, Notifier* notifier, QWidget* parent)
+    : QMainWindow(parent),
+      options_(options),
+      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
+      notifier_(notifier == nullptr ? *ownNotifier_ : *notifier),
+      table_(state_) {
+    setObjectName(QStringLiteral("Form12"));
+    setWindowTitle(QStringLiteral("Tevo Wheelsight"));
+    setFont(windowFont());
+    buildControls();
+    buildMenu();
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(950, 625);
+    move(50, 50);
+    TimerRefresh.setInterval(kTickIntervalMs);
+    FormCreate();
+    // The About dialog is made once, after start-up; it carries the version as the caption does,
+    // so the caption holds even when start-up ended early.
+    aboutBox_ = std::make_unique<AboutBox>(this);
+    setWindowTitle(programCaption());
+}
+
+TForm12::~TForm12() = default;
+
+void TForm12::buildControls() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    setStatusBar(StatusBar);
+    hints_ = new StatusHints(StatusBar, this);
+
+    Ab120Meter1 = new PointerMeter(client);
+    Ab120Meter1->setGeometry(5, 8, 217, 153);
+    Ab120Meter1->setTitle(QStringLiteral("Input Level (pp)"));
+    Ab120Meter1->setUnit(QStringLiteral("mV"));
+    Ab120Meter1->setScale(0.01, 25, 5, QStringLiteral("##0"));
+    Ab120Meter1->setValueMask(QStringLiteral("###.0"));
+    StatusHints::setHint(Ab120Meter1, QStringLiteral("Input level on selected input device"));
+
+    AbPanel4 = new BevelPanel(BevelPanel::Bevel::Raised, client);
+    AbPanel4->setGeometry(5, 167, 217, 466);
+
+    const QRect validPlace(18, 23, 79, 21);
+    LED_Valid = readoutPanel(AbPanel4, validPlace, QStringLiteral("Valid level detected, applied to table and graph"));
+    LED_Valid->setCaption(QStringLiteral("VALID"));
+    LED_Valid->setColours(Rgb(0, 48, 0).toQColor(), Rgb(48, 48, 48).toQColor());
+    sideLabel(AbPanel4, validPlace, QStringLiteral("Note detected"));
+
+    const QRect frequPlace(18, 56, 79, 21);
+    PanelFrequ = readoutPanel(AbPanel4, frequPlace, QStringLiteral("Estimated frequency based on FFT sprectrum"));
+    LabelFrequ = readoutLabel(PanelFrequ, QStringLiteral("0.0 Hz"), QColor(255, 0, 0));
+    sideLabel(AbPanel4, frequPlace, QStringLiteral("Frequency est."));
+
+    const QRect tgNumPlace(18, 96, 59, 21);
+    PanelTGnum = readoutPanel(AbPanel4, tgNumPlace,
+                              QStringLiteral("Tone wheel number according to Hammond B3/A100 numbering scheme"));
+    LabelTGnum = readoutLabel(PanelTGnum, QStringLiteral("0"), QColor(0, 0, 0));
+    sideLabel(AbPanel4, tgNumPlace, QStringLiteral("TG Number"));
+
+    const QRect tgLevelPlace(18, 124, 59, 21);
+    PanelTGlevel = readoutPanel(AbPanel4, tgLevelPlace, QStringLiteral("Level entry in table"));
+    LabelTGlevel = readoutLabel(PanelTGlevel, QStringLiteral("0 mV"), QColor(0, 128, 0));
+    sideLabel(AbPanel4, tgLevelPlace, QStringLiteral("TG Recorded Level"));
+
+    const QRect stripPlace(18, 153, 59, 21);
+    PanelStripNumber = readoutPanel(AbPanel4, stripPlace,
+                                    QStringLiteral("Solder strip number, counted up from leftmost lug (1)"));
+    LabelStripNumber = readoutLabel(PanelStripNumber, QStringLiteral("0"), QColor(0, 0, 0));
+    sideLabel(AbPanel4, stripPlace, QStringLiteral("Solder Strip Number"));
+
+    const QColor red(255, 0, 0), maroon(128, 0, 0);
+    AbRockerSwitchStop = rocker(AbPanel4, QRect(68, 208, 75, 33), QStringLiteral("STOP"), red, maroon, true,
+                                QStringLiteral("Stop aquisition and graph/meter update"));
+    SliderLevel = slider(AbPanel4, QRect(18, 280, 83, 177), QStringLiteral("Input Gain"), 0.000001, 125, 100,
+                         QStringLiteral("###"), QStringLiteral("Calibrate input gain"));
+    SliderFineCal = slider(AbPanel4, QRect(116, 280, 83, 177), QStringLiteral("Fine Calib."), -25, 25, 10,
+                           QStringLiteral("###"), QStringLiteral("Calibrate input level (fine)"));
+
+    AbPanel1 = new BevelPanel(BevelPanel::Bevel::Raised, client);
+    AbPanel1->setGeometry(228, 7, 869, 361);
+    DrawingBox = new PaintBox(AbPanel1);
+    DrawingBox->setGeometry(10, 10, 766, 341);
+    DrawingBox->setCursor(Qt::CrossCursor);
+    DrawingBox->setBitmap(&graphBitmap_);
+
+    // The legend of the graph's curves, in the curves' screen colours.
+    const std::pair<const char*, Rgb> legend[] = {
+        {"Factory", Rgb(0, 139, 139)},
+        {"Reference", Rgb(240, 160, 16)},
+        {"Measured", Rgb(0, 128, 0)},
+        {"Distortion", Rgb(255, 0, 255)},
+    };
+    QFont legendFont = windowFont();
+    legendFont.setPixelSize(14);
+    legendFont.setBold(true);
+    int legendTop = 14;
+    for (const auto& [text, colour] : legend) {
+        auto* label = new QLabel(QString::fromLatin1(text), AbPanel1);
+        label->setFont(legendFont);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, colour.toQColor());
+        label->setPalette(pal);
+        label->setGeometry(784, legendTop, 80, 18);
+        legendTop += 22;
+    }
+
+    AbRockerSwitchEdit = rocker(AbPanel1, QRect(784, 117, 75, 33), QStringLiteral("EDIT"), red, maroon, false,
+                                QStringLiteral("Switch to edit mode so left mouse click will set level"));
+    SliderScale = slider(AbPanel1, QRect(784, 164, 75, 183), QStringLiteral("Rec Shift"), -50, 50, 0,
+                         QStringLiteral("##0"),
+                         QStringLiteral("Scaling applied to all level measurements (shift complete recording up/down)"));
+    connect(SliderScale, &ValueSlider::valueChanged, this, &TForm12::SliderScaleChange);
+
+    AbPanel2 = new BevelPanel(BevelPanel::Bevel::Raised, client);
+    AbPanel2->setGeometry(228, 375, 278, 200);
+    PaintBoxScope = new PaintBox(AbPanel2);
+    PaintBoxScope->setGeometry(10, 10, 258, 180);
+    PaintBoxScope->setBitmap(&scopeBitmap_);
+    StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
+
+    AbHMeterDeviation = new HorizontalMeter(client);
+    AbHMeterDeviation->setGeometry(228, 581, 278, 52);
+    AbHMeterDeviation->setTitle(QStringLiteral("Frequ"));
+    AbHMeterDeviation->setUnit(QStringLiteral("cent"));
+    AbHMeterDeviation->setScale(-20, 20, 10, 5, QColor(0, 176, 0));
+    AbHMeterDeviation->setValueMask(QStringLiteral("##0.0"));
+    StatusHints::setHint(AbHMeterDeviation,
+                         QStringLiteral("Deviation of input frequency in cents (may fluctuate on low frequencies)"));
+
+    AbPanel3 = new BevelPanel(BevelPanel::Bevel::Raised, client);
+    AbPanel3->setGeometry(511, 375, 586, 258);
+    PaintBoxFFT = new PaintBox(AbPanel3);
+    PaintBoxFFT->setGeometry(10, 10, 483, 238);
+    PaintBoxFFT->setBitmap(&spectrumBitmap_);
+    StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
+                                                     "logarithmic (octave scale)  X axis"));
+    LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), QStringLiteral("LOG"), QColor(0, 255, 0),
+                          QColor(0, 64, 0), true,
+                          QStringLiteral("Set FFT analyzer to linear (frequency) or logarithmic (octave) display"));
+}
+
+void TForm12::buildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    ImportReferenceLevelsText1 =
+        menuItem(file, QStringLiteral("ImportReferenceLevelsText1"), QStringLiteral("Import Reference Levels (Text)"),
+                 QKeySequence(), QStringLiteral("Import a text file containing 91 level values to Reference column"));
+    ImportReferenceLevelsText1->setData(ColRef);
+    ImportLevelsText1 =
+        menuItem(file, QStringLiteral("ImportLevelsText1"), QStringLiteral("Import Levels (Text)"), QKeySequence(),
+                 QStringLiteral("Import a text file containing 91 level values to Level column"));
+    ImportLevelsText1->setData(ColLevel);
+    file->addSeparator();
+    ExportScaledLevelsText1 = menuItem(file, QStringLiteral("ExportScaledLevelsText1"),
+                                       QStringLiteral("Export Scaled Levels (Text)"), QKeySequence(), QString());
+    file->addSeparator();
+    PrintGraph1 = menuItem(file, QStringLiteral("PrintGraph1"), QStringLiteral("Print Graph"),
+                           QKeySequence(Qt::CTRL | Qt::Key_P), QString());
+    file->addSeparator();
+    CloseAnalyzer1 = menuItem(file, QStringLiteral("CloseAnalyzer1"), QStringLiteral("Close Wheelsight"),
+                              QKeySequence(Qt::CTRL | Qt::Key_Q), QString());
+    connect(CloseAnalyzer1, &QAction::triggered, this, &TForm12::CloseAnalyzer1Click);
+
+    QMenu* actions = menuBar()->addMenu(QStringLiteral("Actions"));
+    ShowLevlelstable1 = menuItem(actions, QStringLiteral("ShowLevlelstable1"), QStringLiteral("Show Levels table"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_T), QString());
+    CopytoReference1 = menuItem(actions, QStringLiteral("CopytoReference1"), QStringLiteral("Copy Levels to Reference"),
+                                QKeySequence(Qt::CTRL | Qt::Key_R),
+                                QStringLiteral("Copy recorded and scaled levels to Reference column"));
+    connect(CopytoReference1, &QAction::triggered, this, &TForm12::CopytoReference1Click);
+    ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("Clear Levels"),
+                                 QKeySequence(), QStringLiteral("Set Levels column to 0"));
+    connect(ActionClearLevels, &QAction::triggered, this, &TForm12::ActionClearLevelsClick);
+    actions->addSeparator();
+    ResetTable1 = menuItem(actions, QStringLiteral("ResetTable1"), QStringLiteral("Reset to Default"),
+                           QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Reset to factory defaults (reload)"));
+    connect(ResetTable1, &QAction::triggered, this, &TForm12::ResetTable1Click);
+
+    SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("Input Device"));
+    SelectInputDevice1->setObjectName(QStringLiteral("SelectInputDevice1"));
+
+    About1 = menuBar()->addAction(QStringLiteral("About"));
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(About1, &QAction::triggered, this, &TForm12::About1Click);
+}
+
+void TForm12::FormCreate() {
+    state_.SmoothedLevel = 0.0;
+    state_.SmoothedCents = 0.0;
+    show();
+
+    settings_ = MainWindowSettings{};
+    {
+        QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
+        readMainWindowSettings(store, settings_);
+    }
+    move(settings_.MainFormLeft, settings_.MainFormTop);
+    SliderLevel->setValue(settings_.InputCal);
+    SliderFineCal->setValue(settings_.InputFine);
+
+    SliderScale->setValue(0);
+    state_.RescalePending = true;
+
+    // The views keep these sizes for the whole run.
+    graphBitmap_ = makeViewBitmap(DrawingBox->width(), DrawingBox->height());
+    scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
+    spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
+
+    state_.SelectedTonewheel = 1;
+    state_.HarmonicPercent.fill(0.0);
+    setWindowTitle(programCaption());
+    ResetTable1Click();
+    show();
+    TimerRefresh.start();
+}
+
+void TForm12::FormDestroy() {
+    // No tick may run once the audio is released.
+    TimerRefresh.stop();
+    settings_.MainFormTop = y();
+    settings_.MainFormLeft = x();
+    settings_.MainFormHeight = frameGeometry().height();
+    settings_.InputCal = SliderLevel->value();
+    settings_.InputFine = SliderFineCal->value();
+    QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
+    writeMainWindowSettings(store, settings_);
+}
+
+void TForm12::closeEvent(QCloseEvent* event) {
+    if (!shutDown_) {
+        shutDown_ = true;
+        FormDestroy();
+    }
+    event->accept();
+}
+
+void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
+
+void TForm12::SliderScaleChange() { state_.RescalePending = true; }
+
+void TForm12::CopytoReference1Click() {
+    switchEditOff();
+    table_.copyLevelsToReference();
+}
+
+void TForm12::ActionClearLevelsClick() {
+    table_.clearLevels();
+    switchEditOff();
+}
+
+void TForm12::ResetTable1Click() {
+    switchEditOff();
+    table_.resetToDefault();
+    state_.RescalePending = true;
+}
+
+void TForm12::CloseAnalyzer1Click() { close(); }
+
+void TForm12::About1Click() { aboutBox_->show(); }
+
+}  // namespace ws

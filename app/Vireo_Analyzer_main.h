@@ -1,0 +1,125 @@
+#pragma once
+// The main window "Tevo Wheelsight": the instruments, switches, sliders and menus; start-up
+// (FormCreate, run by the constructor) and shutdown (FormDestroy, run when the window closes).
+// Every handler gathers its inputs and hands the work to the unit that owns it.
+#include <QImage>
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+
+#include "app/MainWindowSettings.h"
+#include "app/StartOptions.h"
+#include "measurement/MeasurementState.h"
+#include "table/LevelTable.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStatusBar;
+
+namespace ws {
+
+class AboutBox;
+class BevelPanel;
+class HorizontalMeter;
+class Notifier;
+class PaintBox;
+class PointerMeter;
+class RockerSwitch;
+class StatusHints;
+class ValueSlider;
+
+class TForm12 : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and runs start-up. Failures go to notifier (owned by the caller and
+    // outliving the window), or to message boxes when it is null.
+    explicit TForm12(const StartOptions& options, Notifier* notifier = nullptr, QWidget* parent = nullptr);
+    ~TForm12() override;
+
+    // The run's one measurement state and level table.
+    MeasurementState& state() { return state_; }
+    LevelTable& table() { return table_; }
+    const MainWindowSettings& settings() const { return settings_; }
+    AboutBox* aboutBox() const { return aboutBox_.get(); }
+
+    // Off-screen views, created once at start-up with the sizes of their paint boxes.
+    const QImage& GraphBitmap() const { return graphBitmap_; }
+    const QImage& ScopeBitmap() const { return scopeBitmap_; }
+    const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
+
+    // Handlers, run by their controls and menu items.
+    void SliderScaleChange();
+    void CopytoReference1Click();
+    void ActionClearLevelsClick();
+    void ResetTable1Click();
+    void CloseAnalyzer1Click();
+    void About1Click();
+
+    // Components, named as designed; the window owns them.
+    PointerMeter* Ab120Meter1 = nullptr;
+    BevelPanel* AbPanel4 = nullptr;
+    BevelPanel* LED_Valid = nullptr;
+    BevelPanel* PanelFrequ = nullptr;
+    QLabel* LabelFrequ = nullptr;
+    BevelPanel* PanelTGnum = nullptr;
+    QLabel* LabelTGnum = nullptr;
+    BevelPanel* PanelTGlevel = nullptr;
+    QLabel* LabelTGlevel = nullptr;
+    BevelPanel* PanelStripNumber = nullptr;
+    QLabel* LabelStripNumber = nullptr;
+    RockerSwitch* AbRockerSwitchStop = nullptr;
+    ValueSlider* SliderLevel = nullptr;
+    ValueSlider* SliderFineCal = nullptr;
+    BevelPanel* AbPanel1 = nullptr;
+    PaintBox* DrawingBox = nullptr;
+    RockerSwitch* AbRockerSwitchEdit = nullptr;
+    ValueSlider* SliderScale = nullptr;
+    BevelPanel* AbPanel2 = nullptr;
+    PaintBox* PaintBoxScope = nullptr;
+    HorizontalMeter* AbHMeterDeviation = nullptr;
+    BevelPanel* AbPanel3 = nullptr;
+    PaintBox* PaintBoxFFT = nullptr;
+    RockerSwitch* LogFFTswitch = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QTimer TimerRefresh;
+
+    QAction* ImportReferenceLevelsText1 = nullptr;
+    QAction* ImportLevelsText1 = nullptr;
+    QAction* ExportScaledLevelsText1 = nullptr;
+    QAction* PrintGraph1 = nullptr;
+    QAction* CloseAnalyzer1 = nullptr;
+    QAction* ShowLevlelstable1 = nullptr;
+    QAction* CopytoReference1 = nullptr;
+    QAction* ActionClearLevels = nullptr;
+    QAction* ResetTable1 = nullptr;
+    QMenu* SelectInputDevice1 = nullptr;
+    QAction* About1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void FormCreate();
+    void FormDestroy();
+    // Switches graph editing off, as every table command of this window does first.
+    void switchEditOff();
+
+    StartOptions options_;
+    std::unique_ptr<Notifier> ownNotifier_;
+    Notifier& notifier_;
+    MeasurementState state_;
+    LevelTable table_;
+    MainWindowSettings settings_;
+    QImage graphBitmap_;
+    QImage scopeBitmap_;
+    QImage spectrumBitmap_;
+    StatusHints* hints_ = nullptr;
+    std::unique_ptr<AboutBox> aboutBox_;
+    bool shutDown_ = false;
+};
+
+}  // namespace ws

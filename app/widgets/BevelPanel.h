@@ -1,0 +1,36 @@
+#pragma once
+// A panel with a bevelled edge that holds other controls. With a caption and colours of its own
+// it doubles as a lamp (LED_Valid).
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace ws {
+
+class BevelPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class Bevel { Raised, Lowered };
+
+    explicit BevelPanel(Bevel bevel, QWidget* parent = nullptr);
+
+    // Drawn centred in bold; empty by default.
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+
+    // Face and caption colours; until set, the palette's button face and window text.
+    void setColours(const QColor& face, const QColor& text);
+    QColor faceColour() const;
+    QColor textColour() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Bevel bevel_;
+    QString caption_;
+    QColor face_;
+    QColor text_;
+};
+
+}  // namespace ws

@@ -1,0 +1,37 @@
+#include "app/widgets/PaintBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ws {
+
+PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
+    // The bitmap covers the box: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PaintBox::setBitmap(const QImage* bitmap) {
+    bitmap_ = bitmap;
+    update();
+}
+
+void PaintBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (bitmap_ == nullptr || bitmap_->isNull()) {
+        painter.fillRect(event->rect(), Qt::black);
+        return;
+    }
+    painter.drawImage(event->rect().topLeft(), *bitmap_, event->rect());
+}
+
+void PaintBox::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(event->button(), event->buttons(), event->position().toPoint());
+}
+
+void PaintBox::mouseMoveEvent(QMouseEvent* event) { emit mouseMove(event->buttons(), event->position().toPoint()); }
+
+void PaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    emit mouseUp(event->button(), event->buttons(), event->position().toPoint());
+}
+
+}  // namespace ws

@@ -1,0 +1,55 @@
+#pragma once
+// An analogue pointer meter: an arc scale with numbered major marks, a title and unit on the
+// face, and the value written by a mask. The pointer follows the value through a first-order
+// low-pass, as a damped moving-coil movement would; it stops animating once it has arrived.
+#include <QPixmap>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+namespace ws {
+
+class PointerMeter : public QWidget {
+    Q_OBJECT
+public:
+    explicit PointerMeter(QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    void setUnit(const QString& unit);
+    // Scale from minimum to maximum with a numbered mark every majorStep (from zero) and the
+    // ends; numbers written by scaleMask.
+    void setScale(double minimum, double maximum, double majorStep, const QString& scaleMask);
+    void setValueMask(const QString& mask);
+
+    double value() const { return value_; }
+    // The value text shows value at once; the pointer glides to it.
+    void setValue(double value);
+    QString valueText() const;
+    // Where the pointer stands now, in scale units.
+    double pointerValue() const { return pointer_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void advancePointer();
+    void drawFace(QPainter& painter) const;
+    double angleOf(double value) const;  // degrees, counter-clockwise from the positive x axis
+    QPointF pivot() const;
+    double radius() const;
+
+    QString title_;
+    QString unit_;
+    QString valueMask_ = QStringLiteral("###.0");
+    QString scaleMask_ = QStringLiteral("##0");
+    double minimum_ = 0.0;
+    double maximum_ = 1.0;
+    double majorStep_ = 0.1;
+    double value_ = 0.0;
+    double pointer_ = 0.0;
+    QTimer glide_;
+    QPixmap face_;  // the still parts, redrawn only on a size or scale change
+};
+
+}  // namespace ws

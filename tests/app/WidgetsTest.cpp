@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/QtPrinters.h"
+
+#include "app/widgets/HorizontalMeter.h"
+#include "app/widgets/PointerMeter.h"
+#include "app/widgets/RockerSwitch.h"
+#include "app/widgets/ValueSlider.h"
+
+namespace ws {
+namespace {
+
+TEST(RockerSwitchTest, UserClickTogglesBeforeTheHandlerRuns) {
+    RockerSwitch rocker;
+    rocker.resize(75, 33);
+    rocker.setLampColours(Qt::red, QColor(128, 0, 0));
+    std::vector<bool> seenByHandler;
+    QObject::connect(&rocker, &RockerSwitch::clicked, [&] { seenByHandler.push_back(rocker.isChecked()); });
+
+    QTest::mouseClick(&rocker, Qt::LeftButton);
+    QTest::mouseClick(&rocker, Qt::LeftButton);
+    EXPECT_EQ(seenByHandler, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rocker.lampColour(), QColor(128, 0, 0));
+
+    // A press released outside the switch is no click.
+    QTest::mousePress(&rocker, Qt::LeftButton);
+    QTest::mouseRelease(&rocker, Qt::LeftButton, {}, QPoint(200, 200));
+    EXPECT_EQ(seenByHandler.size(), 2u);
+}
+
+TEST(RockerSwitchTest, StateSetFromCodeRunsNoHandler) {
+    RockerSwitch rocker;
+    QSignalSpy clicks(&rocker, &RockerSwitch::clicked);
+    rocker.setChecked(true);
+    EXPECT_TRUE(rocker.isChecked());
+    EXPECT_EQ(rocker.lampColour(), QColor(255, 0, 0));
+    rocker.setChecked(false);
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST(ValueSliderTest, ShowsItsValueByMaskAndUnit) {
+    struct Case {
+        const char* mask;
+        double minimum, maximum, value;
+        const char* text;
+    } const cases[] = {
+        {"###", 0.000001, 125, 100, "100 %"},
+        {"###", 0.000001, 125, 80.5, "81 %"},
+        {"###", 0.000001, 125, 0, " %"},  // held at the minimum, which the mask writes as nothing
+        {"###", -25, 25, 10, "10 %"},
+        {"##0", -50, 50, -12, "-12 %"},
+        {"##0", -50, 50, 0, "0 %"},
+        {"##0", -50, 50, 75, "50 %"},  // clamped to the range
+    };
+    for (const Case& c : cases) {
+        ValueSlider slider;
+        slider.setRange(c.minimum, c.maximum);
+        slider.setValueText(QString::fromLatin1(c.mask), QStringLiteral("%"));
+        slider.setValue(c.value);
+        EXPECT_EQ(slider.valueText(), QString::fromLatin1(c.text)) << c.mask << " " << c.value;
+    }
+}
+
+TEST(ValueSliderTest, KeepsAValueFromCodeAndStepsWholeStepsForTheUser) {
+    ValueSlider slider;
+    slider.resize(83, 177);
+    slider.setRange(0.000001, 125);
+    slider.setValue(80.5);
+    QSignalSpy changes(&slider, &ValueSlider::valueChanged);
+    EXPECT_DOUBLE_EQ(slider.value(), 80.5);
+
+    QTest::keyClick(&slider, Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(slider.value(), 81.5);
+    QTest::keyClick(&slider, Qt::Key_End);
+    EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
+    // A click at the top of the track picks the maximum, at the bottom the minimum.
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 0));
+    EXPECT_DOUBLE_EQ(slider.value(), 125);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 176));
+    EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
+    EXPECT_EQ(changes.count(), 4);
+
+    slider.setValue(std::nan(""));
+    EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
+}
+
+TEST(PointerMeterTest, TextShowsTheValueAtOnceWhileThePointerGlidesThereAndStops) {
+    PointerMeter meter;
+    meter.resize(217, 153);
+    meter.setScale(0.01, 25, 5, QStringLiteral("##0"));
+    meter.setValueMask(QStringLiteral("###.0"));
+    meter.setValue(17);
+    EXPECT_EQ(meter.valueText(), "17.0");
+    EXPECT_LT(meter.pointerValue(), 17);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter.pointerValue() == 17.0; }, 3000));
+
+    // Beyond the scale the pointer rests at its end while the text tells the value.
+    meter.setValue(40);
+    EXPECT_EQ(meter.valueText(), "40.0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return meter.pointerValue() == 25.0; }, 3000));
+    meter.setValue(0.5);
+    EXPECT_EQ(meter.valueText(), ".5");
+}
+
+TEST(HorizontalMeterTest, ValueTextByMaskWithUnit) {
+    HorizontalMeter meter;
+    meter.setUnit(QStringLiteral("cent"));
+    meter.setValueMask(QStringLiteral("##0.0"));
+    const std::pair<double, const char*> cases[] = {{0.0, "0.0 cent"}, {0.565, "0.6 cent"}, {-12.25, "-12.3 cent"}};
+    for (const auto& [value, text] : cases) {
+        meter.setValue(value);
+        EXPECT_EQ(meter.valueText(), QString::fromLatin1(text)) << value;
+    }
+}
+
+}  // namespace
+}  // namespace ws
