@@ -2,19 +2,10 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace ws {
-namespace {
 
-void printTo(FILE* stream, const QString& text) {
-    std::fputs(qPrintable(text), stream);
-    std::fflush(stream);
-}
-
-}  // namespace
-
-std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int& exitCode) {
+std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int& exitCode, QString& message) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Measures the tonewheel generators of electromechanical organs from an audio input."));
@@ -27,31 +18,26 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
                                     QStringLiteral("FILE"));
     parser.addOptions({help, demo, replay});
 
+    auto refuse = [&](const QString& error) -> std::optional<StartOptions> {
+        exitCode = 2;
+        message = error + QStringLiteral("\n\n") + parser.helpText();
+        return std::nullopt;
+    };
     exitCode = 0;
-    if (!parser.parse(arguments)) {
-        printTo(stderr, parser.errorText() + QStringLiteral("\n\n") + parser.helpText());
-        exitCode = 2;
-        return std::nullopt;
-    }
+    message.clear();
+    if (!parser.parse(arguments)) return refuse(parser.errorText());
     if (parser.isSet(help)) {
-        printTo(stdout, parser.helpText());
+        message = parser.helpText();
         return std::nullopt;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        printTo(stderr, QStringLiteral("Unexpected argument: %1\n\n").arg(parser.positionalArguments().first()) +
-                            parser.helpText());
-        exitCode = 2;
-        return std::nullopt;
-    }
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
     StartOptions options;
     options.demo = parser.isSet(demo);
     if (parser.isSet(replay)) {
         options.replayFile = parser.value(replay);
-        if (!QFileInfo(options.replayFile).isFile()) {
-            printTo(stderr, QStringLiteral("No such recording: %1\n").arg(options.replayFile));
-            exitCode = 2;
-            return std::nullopt;
-        }
+        if (!QFileInfo(options.replayFile).isFile())
+            return refuse(QStringLiteral("No such recording: %1").arg(options.replayFile));
     }
     return options;
 }

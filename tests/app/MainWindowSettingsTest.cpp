@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "tests/QtPrinters.h"
+
+#include "app/MainWindowSettings.h"
+
+namespace ws {
+namespace {
+
+class MainWindowSettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString iniPath() const { return dir.filePath(QStringLiteral("Wheelsight.conf")); }
+
+    MainWindowSettings readFrom(const QByteArray& iniText) {
+        QFile file(iniPath());
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(iniText);
+        file.close();
+        QSettings store(iniPath(), QSettings::IniFormat);
+        MainWindowSettings values;
+        readMainWindowSettings(store, values);
+        return values;
+    }
+};
+
+TEST_F(MainWindowSettingsTest, MissingAndMistypedValuesKeepTheirDefaults) {
+    const MainWindowSettings defaults;
+    struct Case {
+        const char* ini;
+        MainWindowSettings expected;
+    };
+    auto with = [&](auto change) {
+        MainWindowSettings v = defaults;
+        change(v);
+        return v;
+    };
+    const Case cases[] = {
+        {"", defaults},
+        {"[General]\nMainFormTop=120\nMainFormLeft=-8\n", with([](auto& v) { v.MainFormTop = 120; v.MainFormLeft = -8; })},
+        {"[General]\nInputCal=80.5\nInputFine=-3.25\n", with([](auto& v) { v.InputCal = 80.5; v.InputFine = -3.25; })},
+        {"[General]\nAudioInputIdx=2\nAudioInputName=Simulated generator\n",
+         with([](auto& v) { v.AudioInputIdx = 2; v.AudioInputName = "Simulated generator"; })},
+        // Text where a number belongs, a fraction where a whole number belongs, no number at all.
+        {"[General]\nMainFormTop=top\nMainFormLeft=12.5\nInputCal=loud\nInputFine=nan\nAudioInputIdx=\n", defaults},
+        // A list where a text belongs.
+        {"[General]\nAudioInputName=Line In, Front\n", defaults},
+        // Written but never read back.
+        {"[General]\nMainFormHeight=700\n", defaults},
+    };
+    for (const Case& c : cases) {
+        const MainWindowSettings read = readFrom(c.ini);
+        SCOPED_TRACE(c.ini);
+        EXPECT_EQ(read.MainFormTop, c.expected.MainFormTop);
+        EXPECT_EQ(read.MainFormLeft, c.expected.MainFormLeft);
+        EXPECT_EQ(read.MainFormHeight, c.expected.MainFormHeight);
+        EXPECT_EQ(read.InputCal, c.expected.InputCal);
+        EXPECT_EQ(read.InputFine, c.expected.InputFine);
+        EXPECT_EQ(read.AudioInputIdx, c.expected.AudioInputIdx);
+        EXPECT_EQ(read.AudioInputName, c.expected.AudioInputName);
+        EXPECT_EQ(read.LastTableUsed, "(none)");
+    }
+}
+
+TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnlyWhileItsFileExists) {
+    const QString table = dir.filePath(QStringLiteral("generator 1.vra"));
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    MainWindowSettings written;
+    written.MainFormTop = 77;
+    written.MainFormLeft = 33;
+    written.MainFormHeight = 700;
+    written.InputCal = 80.5;
+    written.InputFine = -0.1;
+    written.AudioInputIdx = 3;
+    written.AudioInputName = QStringLiteral("Line In, Front & Rear");
+    written.LastTableUsed = table;
+    {
+        QSettings store(iniPath(), QSettings::IniFormat);
+        writeMainWindowSettings(store, written);
+    }
+    QSettings store(iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(store.value("MainFormHeight").toInt(), 700);
+    MainWindowSettings read;
+    readMainWindowSettings(store, read);
+    EXPECT_EQ(read.MainFormTop, 77);
+    EXPECT_EQ(read.MainFormLeft, 33);
+    EXPECT_EQ(read.InputCal, 80.5);
+    EXPECT_EQ(read.InputFine, -0.1);
+    EXPECT_EQ(read.AudioInputIdx, 3);
+    EXPECT_EQ(read.AudioInputName, "Line In, Front & Rear");
+    EXPECT_EQ(read.LastTableUsed, table);
+
+    QFile::remove(table);
+    readMainWindowSettings(store, read);
+    EXPECT_EQ(read.LastTableUsed, "(none)");
+}
+
+}  // namespace
+}  // namespace ws

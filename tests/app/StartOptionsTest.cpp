@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/QtPrinters.h"
+
+#include "app/StartOptions.h"
+
+namespace ws {
+namespace {
+
+TEST(StartOptionsTest, AcceptsDemoReplayAndHelpOnly) {
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("generator.wav"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    struct Case {
+        QStringList arguments;
+        bool runs;
+        int exitCode;
+        bool demo;
+        QString replay;
+        QString messageStart;
+    } const cases[] = {
+        {{}, true, 0, false, {}, {}},
+        {{"--demo"}, true, 0, true, {}, {}},
+        {{"--replay", recording}, true, 0, false, recording, {}},
+        {{"--demo", "--replay", recording}, true, 0, true, recording, {}},
+        {{"--help"}, false, 0, false, {}, "Usage: "},
+        {{"-h"}, false, 0, false, {}, "Usage: "},
+        {{"--replay", dir.filePath("missing.wav")}, false, 2, false, {}, "No such recording: " + dir.filePath("missing.wav")},
+        {{"--replay"}, false, 2, false, {}, "Missing value after '--replay'."},
+        {{"--version"}, false, 2, false, {}, "Unknown option 'version'."},
+        {{"--demo", "table.vra"}, false, 2, false, {}, "Unexpected argument: table.vra"},
+    };
+    for (const Case& c : cases) {
+        int exitCode = -1;
+        QString message;
+        const auto options = parseStartOptions(QStringList{"wheelsight"} + c.arguments, exitCode, message);
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(options.has_value(), c.runs);
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
+        if (!c.runs) {
+            EXPECT_TRUE(message.contains("--replay <FILE>")) << "help shown";
+        }
+        if (!options) continue;
+        EXPECT_EQ(options->demo, c.demo);
+        EXPECT_EQ(options->replayFile, c.replay);
+    }
+}
+
+}  // namespace
+}  // namespace ws
