@@ -5,12 +5,14 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 #include <QtMath>
 #include <cmath>
 
+#include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
 #include "app/widgets/BevelPanel.h"
 #include "common/NumberFormat.h"
@@ -86,6 +88,7 @@ QFont titleFont() {
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About LQV Wheelsight"));
+    setFont(programFont());
     setFixedSize(585, 370);
     QPalette face = palette();
     face.setColor(QPalette::Window, face.color(QPalette::Midlight));
@@ -116,7 +119,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
                                   .join(QLatin1Char('\n')),
                               panel);
     description_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    description_->setGeometry(324, 96, 238, 60);
+    description_->setWordWrap(true);
+    description_->setGeometry(324, 96, 238, 70);
 
     advice_ = new QPlainTextEdit(this);
     advice_->setReadOnly(true);
@@ -127,11 +131,12 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
                                       QStringLiteral("manually, set EDIT to ON and left click to set/draw point(s).")}
                               .join(QLatin1Char('\n')));
     advice_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    advice_->setGeometry(8, 280, 472, 84);
+    advice_->document()->setDocumentMargin(2);
+    advice_->setGeometry(8, 280, 472, 86);
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
-    ok_->setGeometry(490, 339, 87, 25);
+    ok_->setGeometry(490, 341, 87, 25);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/AboutBox.h"
 #include "app/MessageBoxNotifier.h"
+#include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
 #include "app/StatusHints.h"
 #include "app/widgets/BevelPanel.h"
@@ -27,14 +28,6 @@ namespace {
 constexpr int kClientWidth = 1106;
 constexpr int kClientHeight = 661;
 constexpr int kTickIntervalMs = 60;
-
-// Tahoma 8 point (11 pixels at 96 dots per inch), or the nearest face installed.
-QFont windowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
-    return font;
-}
 
 // A label centred in a lowered panel: the readouts of the VALID column.
 QLabel* readoutLabel(BevelPanel* panel, const QString& text, const QColor& colour) {
@@ -106,7 +99,7 @@ TForm12::TForm12(const StartOptions& options, Notifier* notifier, QWidget* paren
       table_(state_) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
-    setFont(windowFont());
+    setFont(programFont());
     buildControls();
     buildMenu();
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -128,7 +121,7 @@ void TForm12::buildControls() {
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     setStatusBar(StatusBar);
-    hints_ = new StatusHints(StatusBar, this);
+    new StatusHints(StatusBar, this);
 
     Ab120Meter1 = new PointerMeter(client);
     Ab120Meter1->setGeometry(5, 8, 217, 153);
@@ -191,8 +184,7 @@ void TForm12::buildControls() {
         {"Measured", Rgb(0, 128, 0)},
         {"Distortion", Rgb(255, 0, 255)},
     };
-    QFont legendFont = windowFont();
-    legendFont.setPixelSize(14);
+    QFont legendFont = programFont(14);
     legendFont.setBold(true);
     int legendTop = 14;
     for (const auto& [text, colour] : legend) {

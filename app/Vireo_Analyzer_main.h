@@ -27,7 +27,6 @@ class Notifier;
 class PaintBox;
 class PointerMeter;
 class RockerSwitch;
-class StatusHints;
 class ValueSlider;
 
 class TForm12 : public QMainWindow {
@@ -117,7 +116,6 @@ private:
     QImage graphBitmap_;
     QImage scopeBitmap_;
     QImage spectrumBitmap_;
-    StatusHints* hints_ = nullptr;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
 };
