@@ -3,9 +3,6 @@
 #include "tests/PrintTestSupport.h"
 #include "tests/QtPrinters.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -176,30 +173,11 @@ TEST_F(GraphPdfTest, PrinterThatCannotStartIsReported) {
     EXPECT_TRUE(notifier.warnings[0].startsWith("The graph could not be printed")) << notifier.warnings[0].toStdString();
 }
 
-// Answers the print dialog as soon as it is open: accepts it, printing to a PDF file, or cancels.
-void AnswerPrintDialog(bool accept, const QString& pdfPath) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, accept, pdfPath] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        poll->deleteLater();
-        poll->stop();
-        if (!accept) {
-            dialog->reject();
-            return;
-        }
-        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
-        dialog->printer()->setOutputFileName(pdfPath);
-        dialog->done(QDialog::Accepted);
-    });
-    poll->start(10);
-}
-
 TEST_F(GraphPdfTest, CancelledDialogPrintsNothingAndRestartsTheTimer) {
     QTimer timerRefresh;
     timerRefresh.setInterval(60);
     const GraphGeometry before = geometry;
-    AnswerPrintDialog(false, QString());
+    WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
     PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), timerRefresh, notifier, state);
     EXPECT_TRUE(timerRefresh.isActive());
     EXPECT_FALSE(state.RescalePending);
@@ -210,7 +188,7 @@ TEST_F(GraphPdfTest, CancelledDialogPrintsNothingAndRestartsTheTimer) {
 TEST_F(GraphPdfTest, AcceptedDialogPrintsRaisesRescaleAndRestartsTheTimer) {
     QTimer timerRefresh;
     timerRefresh.setInterval(60);
-    AnswerPrintDialog(true, folder.filePath("dialog.pdf"));
+    WhenPrintDialogOpens([this](QPrintDialog& dialog) { AcceptToPdf(dialog, folder.filePath("dialog.pdf")); });
     PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), timerRefresh, notifier, state);
     EXPECT_TRUE(timerRefresh.isActive());
     EXPECT_TRUE(state.RescalePending);

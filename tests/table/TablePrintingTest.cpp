@@ -3,6 +3,8 @@
 #include "tests/PrintTestSupport.h"
 #include "tests/QtPrinters.h"
 
+#include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <vector>
@@ -196,6 +198,33 @@ TEST_F(TablePdfTest, PrintRangesGiveTheirPageCountsInAPdf) {
         EXPECT_EQ(PdfPageCount(path), c.pages) << c.first << "-" << c.last;
         EXPECT_EQ(printer.docName(), "Lindqvark Wheelsight Table");
     }
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TablePdfTest, DialogOffersPagesOneToTwoAndItsChoiceIsPrinted) {
+    const struct {
+        bool pageRange;
+        int from, to;
+        int pages;
+    } cases[] = {{false, 0, 0, 2}, {true, 2, 2, 1}, {true, 1, 1, 2}};
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("dialog-%1-%2.pdf").arg(c.from).arg(c.to));
+        WhenPrintDialogOpens([&](QPrintDialog& dialog) {
+            EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+            EXPECT_EQ(std::pair(dialog.minPage(), dialog.maxPage()), std::pair(1, 2));
+            EXPECT_EQ(std::pair(dialog.fromPage(), dialog.toPage()), std::pair(1, 2));
+            if (c.pageRange) {
+                dialog.printer()->setPrintRange(QPrinter::PageRange);
+                dialog.printer()->setFromTo(c.from, c.to);
+            }
+            AcceptToPdf(dialog, path);
+        });
+        PrintTable1Click(nullptr, table, notifier);
+        EXPECT_EQ(PdfPageCount(path), c.pages) << c.from << "-" << c.to;
+    }
+    WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
+    PrintTable1Click(nullptr, table, notifier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
 }
 
