@@ -60,6 +60,16 @@ void QPainterCanvas::LineTo(int x, int y) {
         painter_.drawLine(from, current_);
         return;
     }
+    if (from.y() == y || from.x() == x) {
+        // Along a row or a column: one rectangle of the same pixels as the walk below, without
+        // the end point, and much cheaper (grid lines are most of a view's lines).
+        const int left = from.x() <= x ? from.x() : x + 1;
+        const int top = from.y() <= y ? from.y() : y + 1;
+        const int width = from.y() == y ? std::abs(x - from.x()) : 1;
+        const int height = from.x() == x ? std::abs(y - from.y()) : 1;
+        painter_.fillRect(left, top, width, height, pen.colour.toQColor());
+        return;
+    }
     // Walk the line pixel by pixel (Bresenham) so the end point is left out exactly as the
     // views' coordinates assume.
     int x0 = from.x(), y0 = from.y();

@@ -53,6 +53,29 @@ TEST_F(QPainterCanvasTest, LineToLeavesOutItsEndPoint) {
     EXPECT_EQ(at(30, 10), 0u);
 }
 
+TEST_F(QPainterCanvasTest, RowAndColumnLinesInEveryDirectionLeaveOutTheirEndPoint) {
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[] = {{5, 4, 15, 4}, {15, 6, 5, 6}, {20, 2, 20, 12}, {22, 12, 22, 2}};
+    for (const auto& l : lines) {
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            canvas.brush.colour = kBlack;
+            canvas.FillRect(0, 0, 40, 30);
+            canvas.pen.colour = Rgb(0, 255, 0);
+            canvas.MoveTo(l.x0, l.y0);
+            canvas.LineTo(l.x1, l.y1);
+        }
+        int lit = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) lit += at(x, y) == 0x00FF00u;
+        EXPECT_EQ(lit, 10) << l.x0 << "," << l.y0;
+        EXPECT_EQ(at(l.x0, l.y0), 0x00FF00u) << l.x0 << "," << l.y0;
+        EXPECT_EQ(at(l.x1, l.y1), 0u) << l.x0 << "," << l.y0;
+    }
+}
+
 TEST_F(QPainterCanvasTest, TextOutFillsItsBoxWithASolidBrushAndFrameRectUsesTheBrush) {
     int width = 0, height = 0;
     {

@@ -1,0 +1,62 @@
+#include "graph/QtGraphPrinting.h"
+
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <exception>
+
+#include "common/QPainterCanvas.h"
+#include "graph/GraphPrinting.h"
+#include "table/PrintDate.h"
+
+namespace ws {
+namespace {
+
+// Starts the refresh timer when printing is over, however it ended.
+class TimerRestart {
+public:
+    explicit TimerRestart(QTimer& timer) : timer_(timer) {}
+    ~TimerRestart() { timer_.start(); }
+    TimerRestart(const TimerRestart&) = delete;
+    TimerRestart& operator=(const TimerRestart&) = delete;
+
+private:
+    QTimer& timer_;
+};
+
+const QString kFailure = QStringLiteral("The graph could not be printed: %1");
+
+}  // namespace
+
+void PrintGraph1Click(QWidget* parent, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
+                      QTimer& TimerRefresh, Notifier& notifier, MeasurementState& state) {
+    TimerRefresh.stop();
+    const TimerRestart restart(TimerRefresh);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintGraphTo(printer, table, geometry, graphBitmapSize, notifier);
+    state.RescalePending = true;
+}
+
+void PrintGraphTo(QPrinter& printer, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
+                  Notifier& notifier) {
+    printer.setDocName(kGraphPrintTitle);
+    try {
+        // The painter ends the document when it goes out of scope, after an error too.
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not be started.")));
+            return;
+        }
+        QPainterCanvas canvas(painter);
+        PrintGraphPage(canvas, printer.width(), printer.height(), graphBitmapSize.width(), graphBitmapSize.height(),
+                       table, geometry, FormatPrintDate(QDateTime::currentDateTime()));
+        if (!painter.end()) notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not finish the document.")));
+    } catch (const std::exception& error) {
+        notifier.showWarning(kFailure.arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+}  // namespace ws
