@@ -20,6 +20,8 @@
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
 #include "common/QPainterCanvas.h"
+#include "graph/QtGraphPrinting.h"
+#include "graph/ScreenGraph.h"
 #include "common/Rgb.h"
 
 namespace ws {
@@ -96,7 +98,8 @@ TForm12::TForm12(const StartOptions& options, Notifier* notifier, QWidget* paren
       options_(options),
       ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
       notifier_(notifier == nullptr ? *ownNotifier_ : *notifier),
-      table_(state_) {
+      table_(state_),
+      editing_(table_, state_, geometry_, graphBitmap_) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
     setFont(programFont());
@@ -176,6 +179,9 @@ void TForm12::buildControls() {
     DrawingBox->setGeometry(10, 10, 766, 341);
     DrawingBox->setCursor(Qt::CrossCursor);
     DrawingBox->setBitmap(&graphBitmap_);
+    connect(DrawingBox, &PaintBox::mouseDown, this, &TForm12::DrawingBoxMouseDown);
+    connect(DrawingBox, &PaintBox::mouseMove, this, &TForm12::DrawingBoxMouseMove);
+    connect(DrawingBox, &PaintBox::mouseUp, this, &TForm12::DrawingBoxMouseUp);
 
     // The legend of the graph's curves, in the curves' screen colours.
     const std::pair<const char*, Rgb> legend[] = {
@@ -248,6 +254,7 @@ void TForm12::buildMenu() {
     file->addSeparator();
     PrintGraph1 = menuItem(file, QStringLiteral("PrintGraph1"), QStringLiteral("Print Graph"),
                            QKeySequence(Qt::CTRL | Qt::Key_P), QString());
+    connect(PrintGraph1, &QAction::triggered, this, &TForm12::PrintGraph1Click);
     file->addSeparator();
     CloseAnalyzer1 = menuItem(file, QStringLiteral("CloseAnalyzer1"), QStringLiteral("Close Wheelsight"),
                               QKeySequence(Qt::CTRL | Qt::Key_Q), QString());
@@ -297,6 +304,8 @@ void TForm12::FormCreate() {
     graphBitmap_ = makeViewBitmap(DrawingBox->width(), DrawingBox->height());
     scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
     spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
+    // Drawn once with nothing selected, not shown before the first tick.
+    DrawScreenGraph(graphBitmap_, -1, table_, geometry_);
 
     state_.SelectedTonewheel = 1;
     state_.HarmonicPercent.fill(0.0);
@@ -329,6 +338,37 @@ void TForm12::closeEvent(QCloseEvent* event) {
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
 
 void TForm12::SliderScaleChange() { state_.RescalePending = true; }
+
+namespace {
+
+PointerButtons pointerButtons(Qt::MouseButtons held) {
+    return PointerButtons{held.testFlag(Qt::LeftButton), held.testFlag(Qt::RightButton)};
+}
+
+}  // namespace
+
+void TForm12::DrawingBoxMouseDown(Qt::MouseButton, Qt::MouseButtons Shift, QPoint position) {
+    showGraphSelection(editing_.DrawingBoxMouseDown(pointerButtons(Shift), position.x(), position.y(),
+                                                    AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+}
+
+void TForm12::DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position) {
+    showGraphSelection(editing_.DrawingBoxMouseMove(pointerButtons(Shift), position.x(), position.y(),
+                                                    AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+}
+
+void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) { editing_.DrawingBoxMouseUp(); }
+
+void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& selection) {
+    if (!selection) return;
+    DrawingBox->update();
+    LabelTGnum->setText(selection->LabelTGnum);
+    LabelTGlevel->setText(selection->LabelTGlevel);
+}
+
+void TForm12::PrintGraph1Click() {
+    ws::PrintGraph1Click(this, table_, geometry_, graphBitmap_.size(), TimerRefresh, notifier_, state_);
+}
 
 void TForm12::CopytoReference1Click() {
     switchEditOff();

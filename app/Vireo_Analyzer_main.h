@@ -9,6 +9,8 @@
 
 #include "app/MainWindowSettings.h"
 #include "app/StartOptions.h"
+#include "graph/GraphEditing.h"
+#include "graph/GraphGeometry.h"
 #include "measurement/MeasurementState.h"
 #include "table/LevelTable.h"
 
@@ -50,6 +52,10 @@ public:
 
     // Handlers, run by their controls and menu items.
     void SliderScaleChange();
+    void DrawingBoxMouseDown(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
+    void DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position);
+    void DrawingBoxMouseUp(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
+    void PrintGraph1Click();
     void CopytoReference1Click();
     void ActionClearLevelsClick();
     void ResetTable1Click();
@@ -106,6 +112,8 @@ private:
     void FormDestroy();
     // Switches graph editing off, as every table command of this window does first.
     void switchEditOff();
+    // Shows what a pointer event in the graph selected; the graph was redrawn.
+    void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
@@ -116,6 +124,9 @@ private:
     QImage graphBitmap_;
     QImage scopeBitmap_;
     QImage spectrumBitmap_;
+    // The layout of the last graph drawing, screen or page; pointer events map through it.
+    GraphGeometry geometry_;
+    GraphEditing editing_;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
 };

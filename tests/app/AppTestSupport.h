@@ -6,19 +6,12 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "tests/PrintTestSupport.h"
+
 #include "app/StartOptions.h"
 #include "app/Vireo_Analyzer_main.h"
-#include "common/Notifier.h"
 
 namespace ws {
-
-class RecordingNotifier final : public Notifier {
-public:
-    void showWarning(const QString& text) override { warnings << text; }
-    void showError(const QString& text) override { errors << text; }
-    QStringList warnings;
-    QStringList errors;
-};
 
 class MainWindowFixture {
 public:
