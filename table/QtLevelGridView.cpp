@@ -2,14 +2,33 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <algorithm>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "table/QtGridKeyFilter.h"
 #include "table/QtLevelCellDelegate.h"
 
 namespace ws {
+namespace {
+
+void setUpLayout(QTableView& view) {
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setShowGrid(true);
+    view.setWordWrap(false);
+    QHeaderView& rows = *view.verticalHeader();
+    rows.setMinimumSectionSize(LevelGridView::kRowHeight);
+    rows.setDefaultSectionSize(LevelGridView::kRowHeight);
+    rows.setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView& columns = *view.horizontalHeader();
+    columns.setMinimumSectionSize(1);
+    columns.setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < kTableColumns; ++c) columns.resizeSection(c, LevelGridView::kColumnWidths[c]);
+}
+
+}  // namespace
 
 LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
     : QTableView(parent), table_(table), keyFilter_(new GridKeyFilter(table.state(), this)),
@@ -42,24 +61,7 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
     viewport()->stackUnder(headerRow_);
 
     connect(&table, &LevelTable::currentCellChanged, this, &LevelGridView::showTableCurrentCell);
-    connect(&table, &QAbstractItemModel::dataChanged, headerRow_->viewport(), qOverload<>(&QWidget::update));
     showTableCurrentCell();
-}
-
-void LevelGridView::setUpLayout(QTableView& view) {
-    view.horizontalHeader()->hide();
-    view.verticalHeader()->hide();
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setShowGrid(true);
-    view.setWordWrap(false);
-    QHeaderView& rows = *view.verticalHeader();
-    rows.setMinimumSectionSize(kRowHeight);
-    rows.setDefaultSectionSize(kRowHeight);
-    rows.setSectionResizeMode(QHeaderView::Fixed);
-    QHeaderView& columns = *view.horizontalHeader();
-    columns.setMinimumSectionSize(1);
-    columns.setSectionResizeMode(QHeaderView::Fixed);
-    for (int c = 0; c < kTableColumns; ++c) columns.resizeSection(c, kColumnWidths[c]);
 }
 
 QModelIndex LevelGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

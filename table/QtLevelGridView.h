@@ -31,7 +31,6 @@ protected:
     void updateGeometries() override;
 
 private:
-    void setUpLayout(QTableView& view);
     void showTableCurrentCell();
     void redrawAll();
 
