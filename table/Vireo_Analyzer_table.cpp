@@ -10,6 +10,7 @@
 
 #include "table/LevelColumnFiles.h"
 #include "table/QtFileChooser.h"
+#include "table/QtTablePrinting.h"
 #include "table/TableFileDialogs.h"
 #include "table/TableFiles.h"
 #include "table/UserFolder.h"
@@ -175,7 +176,7 @@ void TForm13::ExportScaledLevelsText1Click() {
     report(ExportScaledLevels(table_, fileName));
 }
 
-void TForm13::PrintTable1Click() { emit printTableRequested(); }
+void TForm13::PrintTable1Click() { ws::PrintTable1Click(this, table_, notifier_); }
 
 void TForm13::CloseTaperEditor1Click() { hide(); }
 

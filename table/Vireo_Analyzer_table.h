@@ -63,7 +63,7 @@ public slots:
     // tag = target column: 4 the Ref column, 5 the Level column.
     void ImportColumnText1Click(int tag);
     void ExportScaledLevelsText1Click();
-    // Asks for the table's printout (printTableRequested).
+    // Prints the table on two pages through the print dialog.
     void PrintTable1Click();
     void CloseTaperEditor1Click();
     // Runs the main window's Copy Levels to Reference when connected to
@@ -77,8 +77,6 @@ signals:
     void statusTextChanged(const QString& text);
     // "Copy Levels to Reference" was chosen; the main window's handler also switches EDIT off.
     void copyToReferenceRequested();
-    // "Print Table" was chosen.
-    void printTableRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
