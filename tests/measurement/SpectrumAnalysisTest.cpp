@@ -150,26 +150,30 @@ TEST_F(SpectrumAnalysisTest, ValidityNeedsTheSameTonewheelInTwoStableTicksAndUns
     }
 }
 
-// With the designed width only harmonic windows centred up to bin 484 are searched.
+// With the designed width only harmonic windows centred up to bin 484 are searched; a wider
+// view still searches only among the displayed bins 1 to 682.
 TEST_F(SpectrumAnalysisTest, HarmonicsBeyondTheViewWidthCountAsZero) {
     struct Case {
+        int width;
         int peakBin;
         int harmonicBin;
         int order;  // index into HarmonicPercent
         bool searched;
     } const cases[] = {
-        {100, 201, 1, true}, {100, 298, 2, true}, {100, 403, 3, true}, {100, 500, 4, false},
-        {100, 600, 5, false}, {121, 487, 3, true}, {97, 485, 4, false},
+        {483, 100, 201, 1, true},  {483, 100, 298, 2, true},   {483, 100, 403, 3, true},
+        {483, 100, 500, 4, false}, {483, 100, 600, 5, false},  {483, 121, 487, 3, true},
+        {483, 97, 485, 4, false},  {2000, 226, 455, 1, true},  {2000, 226, 680, 2, true},
+        {2000, 227, 683, 2, false},
     };
     for (const Case& c : cases) {
         state = MeasurementState{};
         setBin(c.peakBin, 0.1f);
         setBin(c.harmonicBin, 0.01f);
-        analyze(true);
+        AnalyzeSpectrum(canvas, c.width, kViewHeight, state, true, 0, true);
         for (int h = 1; h < 8; ++h) {
             const double expected = h == c.order && c.searched ? 1.0 : 0.0;  // 10 % smoothed from 0
             EXPECT_NEAR(state.HarmonicPercent[static_cast<size_t>(h)], expected, 1e-3)
-                << "peak " << c.peakBin << ", harmonic at " << c.harmonicBin << ", order " << h;
+                << "width " << c.width << ", peak " << c.peakBin << ", harmonic at " << c.harmonicBin << ", order " << h;
         }
     }
 }
