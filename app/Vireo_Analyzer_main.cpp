@@ -22,6 +22,8 @@
 #include "common/QPainterCanvas.h"
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
+#include "measurement/SpectrumAnalysis.h"
+#include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
 namespace ws {
@@ -93,13 +95,15 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, cons
 
 }  // namespace
 
-TForm12::TForm12(const StartOptions& options, Notifier* notifier, QWidget* parent)
+TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidget* parent)
     : QMainWindow(parent),
       options_(options),
-      ownNotifier_(notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
-      notifier_(notifier == nullptr ? *ownNotifier_ : *notifier),
+      ownNotifier_(services.notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
+      notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
+      fileChooser_(std::move(services.fileChooser)),
       table_(state_),
-      editing_(table_, state_, geometry_, graphBitmap_) {
+      editing_(table_, state_, geometry_, graphBitmap_),
+      cycle_(state_, table_, spectrumBitmap_) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
     setFont(programFont());
@@ -109,6 +113,8 @@ TForm12::TForm12(const StartOptions& options, Notifier* notifier, QWidget* paren
     setMinimumSize(950, 625);
     move(50, 50);
     TimerRefresh.setInterval(kTickIntervalMs);
+    connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
+    cycle_.DrawGraph = [this] { DrawScreenGraph(graphBitmap_, state_.SelectedTonewheel, table_, geometry_); };
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,
     // so the caption holds even when start-up ended early.
@@ -233,9 +239,10 @@ void TForm12::buildControls() {
     PaintBoxFFT->setBitmap(&spectrumBitmap_);
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
-    LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), QStringLiteral("LOG"), QColor(0, 255, 0),
+    LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), LogFFTswitchText(true), QColor(0, 255, 0),
                           QColor(0, 64, 0), true,
                           QStringLiteral("Set FFT analyzer to linear (frequency) or logarithmic (octave) display"));
+    connect(LogFFTswitch, &RockerSwitch::clicked, this, &TForm12::LogFFTswitch_Click);
 }
 
 void TForm12::buildMenu() {
@@ -248,9 +255,12 @@ void TForm12::buildMenu() {
         menuItem(file, QStringLiteral("ImportLevelsText1"), QStringLiteral("Import Levels (Text)"), QKeySequence(),
                  QStringLiteral("Import a text file containing 91 level values to Level column"));
     ImportLevelsText1->setData(ColLevel);
+    for (QAction* item : {ImportReferenceLevelsText1, ImportLevelsText1})
+        connect(item, &QAction::triggered, this, [this, item] { ImportLevelsTextClick(item); });
     file->addSeparator();
     ExportScaledLevelsText1 = menuItem(file, QStringLiteral("ExportScaledLevelsText1"),
                                        QStringLiteral("Export Scaled Levels (Text)"), QKeySequence(), QString());
+    connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm12::ExportScaledLevelsText1Click);
     file->addSeparator();
     PrintGraph1 = menuItem(file, QStringLiteral("PrintGraph1"), QStringLiteral("Print Graph"),
                            QKeySequence(Qt::CTRL | Qt::Key_P), QString());
@@ -263,6 +273,7 @@ void TForm12::buildMenu() {
     QMenu* actions = menuBar()->addMenu(QStringLiteral("Actions"));
     ShowLevlelstable1 = menuItem(actions, QStringLiteral("ShowLevlelstable1"), QStringLiteral("Show Levels table"),
                                  QKeySequence(Qt::CTRL | Qt::Key_T), QString());
+    connect(ShowLevlelstable1, &QAction::triggered, this, &TForm12::ShowLevlelstable1Click);
     CopytoReference1 = menuItem(actions, QStringLiteral("CopytoReference1"), QStringLiteral("Copy Levels to Reference"),
                                 QKeySequence(Qt::CTRL | Qt::Key_R),
                                 QStringLiteral("Copy recorded and scaled levels to Reference column"));
@@ -297,6 +308,16 @@ void TForm12::FormCreate() {
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
 
+    if (!tableWindow_) {
+        // Reads its own settings; owned here, shown at the end of start-up.
+        tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), this);
+        tableWindow_->setLastTableName(settings_.LastTableUsed);
+        connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar, [this](const QString& hint) {
+            StatusBar->showMessage(hint);
+        });
+        connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
+    }
+
     SliderScale->setValue(0);
     state_.RescalePending = true;
 
@@ -312,6 +333,8 @@ void TForm12::FormCreate() {
     setWindowTitle(programCaption());
     ResetTable1Click();
     show();
+    // Showing it the first time loads the table file LastTableName, if there is one.
+    tableWindow_->show();
     TimerRefresh.start();
 }
 
@@ -323,6 +346,7 @@ void TForm12::FormDestroy() {
     settings_.MainFormHeight = frameGeometry().height();
     settings_.InputCal = SliderLevel->value();
     settings_.InputFine = SliderFineCal->value();
+    settings_.LastTableUsed = tableWindow_->lastTableName();
     QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
     writeMainWindowSettings(store, settings_);
 }
@@ -337,7 +361,28 @@ void TForm12::closeEvent(QCloseEvent* event) {
 
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
 
+void TForm12::TimerRefreshTimer() {
+    const Controls controls{static_cast<float>(SliderFineCal->value()), SliderScale->value(),
+                            LogFFTswitch->isChecked()};
+    showReadouts(cycle_.TimerRefreshTimer(controls));
+}
+
+void TForm12::showReadouts(const Readouts& readouts) {
+    LED_Valid->setColours(readouts.LedColour.toQColor(), readouts.LedTextColour.toQColor());
+    LabelFrequ->setText(readouts.LabelFrequ);
+    LabelTGnum->setText(readouts.LabelTGnum);
+    LabelTGlevel->setText(readouts.LabelTGlevel);
+    LabelStripNumber->setText(readouts.LabelStripNumber);
+    AbHMeterDeviation->setValue(static_cast<float>(readouts.DeviationCents));
+    Ab120Meter1->setValue(static_cast<float>(readouts.MeterLevel));
+    PaintBoxScope->update();
+    PaintBoxFFT->update();
+    if (readouts.GraphRedrawn) DrawingBox->update();
+}
+
 void TForm12::SliderScaleChange() { state_.RescalePending = true; }
+
+void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }
 
 namespace {
 
@@ -376,14 +421,29 @@ void TForm12::CopytoReference1Click() {
 }
 
 void TForm12::ActionClearLevelsClick() {
-    table_.clearLevels();
+    tableWindow_->ClearLevels1Click();
     switchEditOff();
 }
 
 void TForm12::ResetTable1Click() {
     switchEditOff();
-    table_.resetToDefault();
+    tableWindow_->ResetTable1Click();
     state_.RescalePending = true;
+}
+
+void TForm12::ImportLevelsTextClick(const QAction* item) {
+    switchEditOff();
+    tableWindow_->ImportColumnText1Click(item->data().toInt());
+}
+
+void TForm12::ExportScaledLevelsText1Click() {
+    switchEditOff();
+    tableWindow_->ExportScaledLevelsText1Click();
+}
+
+void TForm12::ShowLevlelstable1Click() {
+    tableWindow_->show();
+    tableWindow_->raise();
 }
 
 void TForm12::CloseAnalyzer1Click() { close(); }

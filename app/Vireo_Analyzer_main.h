@@ -11,7 +11,9 @@
 #include "app/StartOptions.h"
 #include "graph/GraphEditing.h"
 #include "graph/GraphGeometry.h"
+#include "measurement/AcquisitionCycle.h"
 #include "measurement/MeasurementState.h"
+#include "table/FileChooser.h"
 #include "table/LevelTable.h"
 
 class QAction;
@@ -29,20 +31,29 @@ class Notifier;
 class PaintBox;
 class PointerMeter;
 class RockerSwitch;
+class TForm13;
 class ValueSlider;
+
+// What the main window uses of the world around it. Each member left empty is made by the
+// window: message boxes, file dialogs.
+struct MainWindowServices {
+    Notifier* notifier = nullptr;  // owned by the caller, outlives the window
+    std::unique_ptr<FileChooser> fileChooser;
+};
 
 class TForm12 : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the window and runs start-up. Failures go to notifier (owned by the caller and
-    // outliving the window), or to message boxes when it is null.
-    explicit TForm12(const StartOptions& options, Notifier* notifier = nullptr, QWidget* parent = nullptr);
+    // Builds the window and runs start-up.
+    explicit TForm12(const StartOptions& options, MainWindowServices services = {}, QWidget* parent = nullptr);
     ~TForm12() override;
 
     // The run's one measurement state and level table.
     MeasurementState& state() { return state_; }
     LevelTable& table() { return table_; }
     const MainWindowSettings& settings() const { return settings_; }
+    // The table window ("Generator Levels"), created by start-up and owned by this window.
+    TForm13* tableWindow() const { return tableWindow_.get(); }
     AboutBox* aboutBox() const { return aboutBox_.get(); }
 
     // Off-screen views, created once at start-up with the sizes of their paint boxes.
@@ -50,8 +61,10 @@ public:
     const QImage& ScopeBitmap() const { return scopeBitmap_; }
     const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
 
-    // Handlers, run by their controls and menu items.
+    // Handlers, run by their controls, menu items and the timer.
+    void TimerRefreshTimer();
     void SliderScaleChange();
+    void LogFFTswitch_Click();
     void DrawingBoxMouseDown(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
     void DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position);
     void DrawingBoxMouseUp(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
@@ -59,6 +72,10 @@ public:
     void CopytoReference1Click();
     void ActionClearLevelsClick();
     void ResetTable1Click();
+    // item: "Import Reference Levels (Text)" (tag 4) or "Import Levels (Text)" (tag 5).
+    void ImportLevelsTextClick(const QAction* item);
+    void ExportScaledLevelsText1Click();
+    void ShowLevlelstable1Click();
     void CloseAnalyzer1Click();
     void About1Click();
 
@@ -114,10 +131,13 @@ private:
     void switchEditOff();
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
+    // Shows a tick's indicators and copies the redrawn views to the screen.
+    void showReadouts(const Readouts& readouts);
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier& notifier_;
+    std::unique_ptr<FileChooser> fileChooser_;  // handed to the table window at its creation
     MeasurementState state_;
     LevelTable table_;
     MainWindowSettings settings_;
@@ -127,6 +147,9 @@ private:
     // The layout of the last graph drawing, screen or page; pointer events map through it.
     GraphGeometry geometry_;
     GraphEditing editing_;
+    AcquisitionCycle cycle_;
+    // Destroyed before the table it shows.
+    std::unique_ptr<TForm13> tableWindow_;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
 };

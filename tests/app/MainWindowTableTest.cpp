@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+
+#include "tests/QtPrinters.h"
+#include "tests/app/AppTestSupport.h"
+
+#include "app/widgets/BevelPanel.h"
+#include "app/widgets/RockerSwitch.h"
+#include "app/widgets/ValueSlider.h"
+#include "table/TableFiles.h"
+#include "table/Vireo_Analyzer_table.h"
+
+namespace ws {
+namespace {
+
+class MainWindowTableTest : public ::testing::Test, public MainWindowFixture {
+protected:
+    // A table file whose Level column reads 33 in every row.
+    QString writeTableFile() {
+        MeasurementState scratchState;
+        LevelTable scratch(scratchState);
+        scratch.resetToDefault();
+        for (int r = 1; r < scratch.rowCount(); ++r) scratch.setCell(ColLevel, r, QStringLiteral("33"));
+        const QString path = settingsDir.filePath(QStringLiteral("generator.vra"));
+        EXPECT_TRUE(SaveStringGrid(scratch, path).ok());
+        return path;
+    }
+    void storeLastTable(const QString& path) { stored()->setValue(QStringLiteral("LastTableUsed"), path); }
+};
+
+TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartWhileTheCaptionStaysDefault) {
+    const QString path = writeTableFile();
+    storeLastTable(path);
+    auto window = start();
+    EXPECT_TRUE(window->tableWindow()->isVisible());
+    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (default)");
+    EXPECT_EQ(window->table().cell(ColLevel, 40), "33");
+    quit(window);
+    EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), path);
+}
+
+TEST_F(MainWindowTableTest, LastTableFileThatIsGoneGivesNoneAndExitStoresNone) {
+    const QString path = writeTableFile();
+    storeLastTable(path);
+    QFile::remove(path);
+    auto window = start();
+    EXPECT_EQ(window->settings().LastTableUsed, "(none)");
+    EXPECT_EQ(window->tableWindow()->lastTableName(), "(none)");
+    EXPECT_EQ(window->table().cell(ColLevel, 40), "0");
+    quit(window);
+    EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), "(none)");
+}
+
+TEST_F(MainWindowTableTest, ExitStoresTheTableWindowsValuesToo) {
+    auto window = start();
+    window->tableWindow()->move(300, 200);
+    quit(window);
+    const auto store = stored();
+    EXPECT_EQ(store->value(QStringLiteral("TableFormTop")).toInt(), 200);
+    EXPECT_EQ(store->value(QStringLiteral("TableFormLeft")).toInt(), 300);
+    EXPECT_TRUE(store->contains(QStringLiteral("TableFormHeight")));
+}
+
+TEST_F(MainWindowTableTest, ColumnImportsAndExportFromTheMainMenuEndGraphEditing) {
+    auto window = start();
+    const QString column = settingsDir.filePath(QStringLiteral("levels.txt"));
+    {
+        QFile file(column);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int r = 1; r <= 91; ++r) file.write(QByteArray::number(r) + ",5\n");
+    }
+    struct Case {
+        QAction* item;
+        int column;
+    } const imports[] = {{window->ImportReferenceLevelsText1, ColRef}, {window->ImportLevelsText1, ColLevel}};
+    for (const Case& c : imports) {
+        SCOPED_TRACE(c.item->text().toStdString());
+        window->AbRockerSwitchEdit->setChecked(true);
+        chooser->answers = {column};
+        c.item->trigger();
+        EXPECT_FALSE(window->AbRockerSwitchEdit->isChecked());
+        EXPECT_EQ(window->table().cell(c.column, 1), "1.5");
+        EXPECT_EQ(window->table().cell(c.column, 91), "91.5");
+    }
+
+    const QString exported = settingsDir.filePath(QStringLiteral("scaled.txt"));
+    window->table().setCell(ColScaled, 1, QStringLiteral("12.5"));
+    window->AbRockerSwitchEdit->setChecked(true);
+    chooser->answers = {exported};
+    window->ExportScaledLevelsText1->trigger();
+    EXPECT_FALSE(window->AbRockerSwitchEdit->isChecked());
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Scaled\r\n12.5\r\n"));
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join('\n').toStdString();
+}
+
+TEST_F(MainWindowTableTest, TableWindowHidesAndShowsAgainAndItsMenuHintsReachTheStatusBar) {
+    auto window = start();
+    window->tableWindow()->CloseTaperEditor1->trigger();
+    EXPECT_FALSE(window->tableWindow()->isVisible());
+    window->ShowLevlelstable1->trigger();
+    EXPECT_TRUE(window->tableWindow()->isVisible());
+
+    emit window->tableWindow()->LoadTable1->hovered();
+    EXPECT_EQ(window->StatusBar->currentMessage(), "Open table from .VRA file (text-readable)");
+
+    // The table window's own "Copy Levels to Reference" runs the main window's, which ends editing.
+    window->AbRockerSwitchEdit->setChecked(true);
+    window->table().setCell(ColScaled, 5, QStringLiteral("4.4"));
+    window->tableWindow()->CopytoReference1->trigger();
+    EXPECT_EQ(window->table().cell(ColRef, 5), "4.4");
+    EXPECT_FALSE(window->AbRockerSwitchEdit->isChecked());
+}
+
+TEST_F(MainWindowTableTest, TickWithStopOnShowsNothingValidAndCarriesOutTheRescale) {
+    auto window = start();
+    ASSERT_TRUE(window->AbRockerSwitchStop->isChecked());
+    window->table().setCell(ColLevel, 30, QStringLiteral("20"));
+    window->table().setCell(ColLevel, 31, QStringLiteral("0.05"));
+    window->SliderScale->setValue(10);
+    window->TimerRefreshTimer();
+    EXPECT_EQ(window->table().cell(ColScaled, 30), "22");
+    EXPECT_EQ(window->table().cell(ColScaled, 31), "0");
+    EXPECT_FALSE(window->state().RescalePending);
+    EXPECT_EQ(window->LabelFrequ->text(), "0.0 Hz");
+    EXPECT_EQ(window->LED_Valid->faceColour(), QColor(0, 48, 0));
+    EXPECT_EQ(window->LED_Valid->textColour(), QColor(48, 48, 48));
+    // The first tick shows the solder strip of the selected tonewheel 1.
+    EXPECT_EQ(window->LabelStripNumber->text(), "90");
+}
+
+TEST_F(MainWindowTableTest, LogLinSwitchNamesItsAxis) {
+    auto window = start();
+    const char* expected[] = {"LIN", "LOG"};
+    for (const char* text : expected) {
+        QTest::mouseClick(window->LogFFTswitch, Qt::LeftButton);
+        EXPECT_EQ(window->LogFFTswitch->caption(), text);
+    }
+}
+
+}  // namespace
+}  // namespace ws
