@@ -1,14 +1,12 @@
 #include "graph/QtGraphPrinting.h"
 
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
-#include <exception>
 
-#include "common/QPainterCanvas.h"
 #include "graph/GraphPrinting.h"
 #include "table/PrintDate.h"
+#include "table/QtPrintJob.h"
 
 namespace ws {
 namespace {
@@ -42,21 +40,11 @@ void PrintGraph1Click(QWidget* parent, const LevelCells& table, GraphGeometry& g
 
 void PrintGraphTo(QPrinter& printer, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
                   Notifier& notifier) {
-    printer.setDocName(kGraphPrintTitle);
-    try {
-        // The painter ends the document when it goes out of scope, after an error too.
-        QPainter painter;
-        if (!painter.begin(&printer)) {
-            notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not be started.")));
-            return;
-        }
-        QPainterCanvas canvas(painter);
+    RunPrintJob(printer, kGraphPrintTitle, kFailure, notifier, [&](Canvas& canvas) -> QString {
         PrintGraphPage(canvas, printer.width(), printer.height(), graphBitmapSize.width(), graphBitmapSize.height(),
                        table, geometry, FormatPrintDate(QDateTime::currentDateTime()));
-        if (!painter.end()) notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not finish the document.")));
-    } catch (const std::exception& error) {
-        notifier.showWarning(kFailure.arg(QString::fromLocal8Bit(error.what())));
-    }
+        return {};
+    });
 }
 
 }  // namespace ws

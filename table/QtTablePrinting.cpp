@@ -1,11 +1,9 @@
 #include "table/QtTablePrinting.h"
 
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <exception>
 
-#include "common/QPainterCanvas.h"
+#include "table/QtPrintJob.h"
 #include "table/TablePrinting.h"
 
 namespace ws {
@@ -29,29 +27,15 @@ void PrintTable1Click(QWidget* parent, const LevelCells& table, Notifier& notifi
 void PrintTablePages(QPrinter& printer, const LevelCells& table, int firstPage, int lastPage, Notifier& notifier) {
     const std::vector<TablePrintPage> pages = TablePagesToPrint(firstPage, lastPage);
     const PrintDate printed = FormatPrintDate(QDateTime::currentDateTime());
-    printer.setDocName(kTablePrintDocumentName);
-    try {
-        // The painter ends the document when it goes out of scope, after an error too.
-        QPainter painter;
-        if (!painter.begin(&printer)) {
-            notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not be started.")));
-            return;
-        }
-        QPainterCanvas canvas(painter);
+    RunPrintJob(printer, kTablePrintDocumentName, kFailure, notifier, [&](Canvas& canvas) -> QString {
         for (size_t i = 0; i < pages.size(); ++i) {
-            if (i > 0 && !printer.newPage()) {
-                notifier.showWarning(kFailure.arg(QStringLiteral("the printer refused a new page.")));
-                return;
-            }
+            if (i > 0 && !printer.newPage()) return QStringLiteral("the printer refused a new page.");
             const TablePrintPage& page = pages[i];
             PrintTablePage(canvas, printer.width(), printer.height(), table, page.firstRow, page.lastRow, page.title,
                            printed);
         }
-        if (!painter.end())
-            notifier.showWarning(kFailure.arg(QStringLiteral("the printer could not finish the document.")));
-    } catch (const std::exception& error) {
-        notifier.showWarning(kFailure.arg(QString::fromLocal8Bit(error.what())));
-    }
+        return {};
+    });
 }
 
 }  // namespace ws

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "tests/QtPrinters.h"
+#include "tests/table/TableFileFixture.h"
 
 #include "table/LevelColumnFiles.h"
 #include "table/TextFileLines.h"
@@ -11,24 +12,8 @@
 namespace ws {
 namespace {
 
-class LevelColumnFilesTest : public ::testing::Test {
+class LevelColumnFilesTest : public TableFileFixture {
 protected:
-    MeasurementState state;
-    LevelTable table{state};
-    QTemporaryDir dir;
-
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        table.resetToDefault();
-        state = MeasurementState{};
-    }
-    QString write(const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
     QStringList column(int c) const {
         QStringList texts;
         for (int r = 0; r < table.rowCount(); ++r) texts.append(table.cell(c, r));

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "tests/QtPrinters.h"
+#include "tests/table/TableFileFixture.h"
 
 #include "table/TableFiles.h"
 
@@ -35,28 +36,8 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-class TableFilesTest : public ::testing::Test {
+class TableFilesTest : public TableFileFixture {
 protected:
-    MeasurementState state;
-    LevelTable table{state};
-    QTemporaryDir dir;
-
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        table.resetToDefault();
-        state = MeasurementState{};
-    }
-    QString write(const char* name, const QByteArray& bytes) {
-        const QString path = dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-    static QByteArray read(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     std::vector<QStringList> allCells() const {
         std::vector<QStringList> rows;
         for (int r = 0; r < table.rowCount(); ++r) {
