@@ -42,6 +42,9 @@ public:
 private:
     // Reads the recording unless STOP is on; returns whether the level is steady.
     bool capture();
+    // Captures, triggers on a view width pixels wide and sets SignalStable; returns where the
+    // trace starts. Draws nothing: its message box lets nested ticks draw meanwhile.
+    int captureAndTrigger(int width);
 
     AudioLibrary& library_;
     MeasurementState& state_;

@@ -26,8 +26,9 @@ TimeBase TimeBaseFor(double frequency);
 // Row of a sample value on a view height pixels high: +6999 on row 0, -7001 on row height.
 int ScopeY(int sample, int height);
 
-// Draws the whole view into a width x height canvas: the trace of samples from index start at
-// the time base of frequency (Hz). The trace ends where it would read past the last sample.
+// Draws the whole view into a width x height canvas: the trace of samples from index start
+// (0 to 4095) at the time base of frequency (Hz). The trace ends where it would read past the
+// last sample.
 void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
                int start, double frequency);
 
