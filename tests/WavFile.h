@@ -7,8 +7,8 @@
 
 namespace ws {
 
-// frames: interleaved, channels values per frame, full scale +-1.0. False when it cannot write.
-inline bool writeWav(const QString& path, int sampleRate, int channels, const std::vector<float>& frames) {
+// frames: interleaved 16-bit samples, channels per frame. False when it cannot write.
+inline bool writeWav(const QString& path, int sampleRate, int channels, const std::vector<short>& frames) {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
@@ -16,7 +16,7 @@ inline bool writeWav(const QString& path, int sampleRate, int channels, const st
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (file == nullptr) return false;
     const sf_count_t count = static_cast<sf_count_t>(frames.size()) / channels;
-    const bool written = sf_writef_float(file, frames.data(), count) == count;
+    const bool written = sf_writef_short(file, frames.data(), count) == count;
     return sf_close(file) == 0 && written;
 }
 

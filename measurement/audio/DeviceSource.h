@@ -3,6 +3,7 @@
 // at 44100 per second to a sink on a thread of its own.
 #include <QString>
 #include <cstddef>
+#include <cstdint>
 
 namespace ws {
 
@@ -12,6 +13,8 @@ class SampleSink {
 public:
     // count mono samples, full scale +-1.0.
     virtual void write(const float* samples, std::size_t count) noexcept = 0;
+    // count mono 16-bit samples.
+    virtual void write(const std::int16_t* samples, std::size_t count) noexcept = 0;
     // The device stopped delivering by itself (unplugged, stream error).
     virtual void streamFailed() noexcept = 0;
 

@@ -18,7 +18,7 @@ PortAudioSession::~PortAudioSession() {
 struct PortAudioCallbacks {
     static int record(const void* input, void*, unsigned long frames, const PaStreamCallbackTimeInfo*,
                       PaStreamCallbackFlags, void* device) {
-        if (input != nullptr) static_cast<PortAudioDevice*>(device)->sink_->write(static_cast<const float*>(input), frames);
+        if (input != nullptr) static_cast<PortAudioDevice*>(device)->sink_->write(static_cast<const std::int16_t*>(input), frames);
         return paContinue;
     }
     // The stream went inactive: when nobody stopped it, it failed.
@@ -40,7 +40,7 @@ bool PortAudioDevice::start(SampleSink& sink) {
     PaStreamParameters input{};
     input.device = index_;
     input.channelCount = 1;
-    input.sampleFormat = paFloat32;
+    input.sampleFormat = paInt16;
     input.suggestedLatency = info->defaultLowInputLatency;
     sink_ = &sink;
     stopping_.store(false);

@@ -29,8 +29,9 @@ public:
     ~PortAudioDevice() override;
 
     QString name() const override { return name_; }
-    // Opens the device for mono 32-bit float input at 44100 per second; the callback writes each
-    // block straight into sink.
+    // Opens the device for mono 16-bit input at 44100 per second, the format devices deliver
+    // natively, so no conversion stands between device and sink; the callback writes each block
+    // straight into sink.
     bool start(SampleSink& sink) override;
     void stop() override;
 

@@ -12,14 +12,15 @@ namespace {
 // after this many tries it keeps the last one rather than stall the user-interface thread.
 constexpr int kReadAttempts = 4;
 
-std::int16_t toSample(float value, float gain) {
-    const long v = std::lrintf(value * gain * 32768.0f);
+std::int16_t scaled(float fullScale, float gain) {
+    const long v = std::lrintf(fullScale * gain);
     return static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L));
 }
 
 }  // namespace
 
-void RecordingRing::write(const float* samples, std::size_t count) noexcept {
+template <typename Sample, typename Convert>
+void RecordingRing::store(const Sample* samples, std::size_t count, Convert toSample) noexcept {
     const float gain = gain_.load(std::memory_order_relaxed);
     std::uint64_t end = written_.load(std::memory_order_relaxed);
     while (count > 0) {
@@ -33,6 +34,14 @@ void RecordingRing::write(const float* samples, std::size_t count) noexcept {
         samples += n;
         count -= n;
     }
+}
+
+void RecordingRing::write(const float* samples, std::size_t count) noexcept {
+    store(samples, count, [](float value, float gain) { return scaled(value * 32768.0f, gain); });
+}
+
+void RecordingRing::write(const std::int16_t* samples, std::size_t count) noexcept {
+    store(samples, count, [](std::int16_t value, float gain) { return scaled(static_cast<float>(value), gain); });
 }
 
 void RecordingRing::streamFailed() noexcept { failed_.store(true, std::memory_order_relaxed); }

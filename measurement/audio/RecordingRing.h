@@ -26,6 +26,7 @@ public:
 
     // Device thread. Applies the gain, rounds to 16 bits and clips at full scale.
     void write(const float* samples, std::size_t count) noexcept override;
+    void write(const std::int16_t* samples, std::size_t count) noexcept override;
     void streamFailed() noexcept override;
 
     // User-interface thread.
@@ -42,6 +43,10 @@ public:
     int peak(std::size_t count) const;
 
 private:
+    // Stores count samples, each turned into the 16-bit value to keep by toSample(sample, gain).
+    template <typename Sample, typename Convert>
+    void store(const Sample* samples, std::size_t count, Convert toSample) noexcept;
+
     std::array<std::atomic<std::int16_t>, kSize> samples_{};
     std::atomic<std::uint64_t> written_{0};
     std::atomic<std::uint64_t> reserved_{0};

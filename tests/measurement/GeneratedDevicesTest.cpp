@@ -32,8 +32,8 @@ protected:
 };
 
 TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
-    // Stereo: left 0.5, 0.25, -0.5; right -0.25, 0.25, 0.0 (all exact in 16 bits).
-    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {0.5f, -0.25f, 0.25f, 0.25f, -0.5f, 0.0f}));
+    // Stereo: left 0.5, 0.25, -0.5; right -0.25, 0.25, 0.0 of full scale.
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -8192, 8192, 8192, -16384, 0}));
     struct Case {
         bool loop;
         std::vector<float> expected;
@@ -51,7 +51,7 @@ TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
 }
 
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, {0.1f, 0.2f}));
+    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, {100, 200}));
     QFile text(path("notes.wav"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a recording\n");
@@ -100,6 +100,7 @@ TEST(SimulatedGeneratorTest, PlaysTheTonewheelsInTurnNearTheirFactoryLevels) {
 struct CountingSink final : SampleSink {
     std::atomic<std::size_t> samples{0};
     void write(const float*, std::size_t count) noexcept override { samples += count; }
+    void write(const std::int16_t*, std::size_t count) noexcept override { samples += count; }
     void streamFailed() noexcept override {}
 };
 

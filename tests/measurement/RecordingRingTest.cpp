@@ -37,6 +37,17 @@ TEST(RecordingRingTest, GainRoundingAndClipping) {
         ring.write(&c.value, 1);
         EXPECT_EQ(newest(ring, 1)[0], c.sample) << c.value << " x " << c.gain;
     }
+    struct Case16 {
+        std::int16_t value;
+        float gain;
+        int sample;
+    } const cases16[] = {{12345, 1.0f, 12345}, {-32768, 1.0f, -32768}, {32767, 1.0f, 32767}, {10001, 0.8f, 8001}, {-3, 0.5f, -2}};
+    for (const Case16& c : cases16) {
+        RecordingRing ring;
+        ring.setGain(c.gain);
+        ring.write(&c.value, 1);
+        EXPECT_EQ(newest(ring, 1)[0], c.sample) << c.value << " x " << c.gain;
+    }
 }
 
 TEST(RecordingRingTest, NewestSamplesWithZerosBeforeTheFirst) {
