@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPen>
 #include <cstdlib>
-#include <vector>
 
 namespace ws {
 
@@ -60,22 +59,45 @@ void QPainterCanvas::LineTo(int x, int y) {
         painter_.drawLine(from, current_);
         return;
     }
+    if (from.y() == y || from.x() == x) {
+        // Along a row or a column: one rectangle of the same pixels as the walk below, without
+        // the end point, and much cheaper (grid lines are most of a view's lines).
+        const int left = from.x() <= x ? from.x() : x + 1;
+        const int top = from.y() <= y ? from.y() : y + 1;
+        const int width = from.y() == y ? std::abs(x - from.x()) : 1;
+        const int height = from.x() == x ? std::abs(y - from.y()) : 1;
+        painter_.fillRect(left, top, width, height, pen.colour.toQColor());
+        return;
+    }
     // Walk the line pixel by pixel (Bresenham) so the end point is left out exactly as the
-    // views' coordinates assume.
+    // views' coordinates assume; consecutive pixels of one row or column go out as one rectangle.
     int x0 = from.x(), y0 = from.y();
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+    const bool steep = -dy > dx;  // runs are columns when steep, rows otherwise
+    const QColor colour = pen.colour.toQColor();
     int err = dx + dy;
-    std::vector<QPoint> points;
-    points.reserve(static_cast<size_t>(dx - dy));
+    int runX = x0, runY = y0, runLength = 0;
+    const auto flush = [&] {
+        if (runLength == 0) return;
+        if (steep)
+            painter_.fillRect(runX, sy > 0 ? runY : runY - runLength + 1, 1, runLength, colour);
+        else
+            painter_.fillRect(sx > 0 ? runX : runX - runLength + 1, runY, runLength, 1, colour);
+    };
     while (x0 != x || y0 != y) {
-        points.emplace_back(x0, y0);
+        if ((steep && x0 != runX) || (!steep && y0 != runY)) {
+            flush();
+            runX = x0;
+            runY = y0;
+            runLength = 0;
+        }
+        ++runLength;
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }
     }
-    applyPen();
-    painter_.drawPoints(points.data(), static_cast<int>(points.size()));
+    flush();
 }
 
 void QPainterCanvas::Ellipse(int l, int t, int r, int b) {

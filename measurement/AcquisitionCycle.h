@@ -19,7 +19,8 @@ struct Controls {
 };
 
 // What the main window shows after a tick. Labels keep their text between ticks that do not
-// write them, so one Readouts lives as long as the window.
+// write them, so one Readouts lives as long as the window. After every tick the window copies
+// ScopeBitmap and SpectrumBitmap onto their paint boxes, and GraphBitmap when GraphRedrawn.
 struct Readouts {
     bool Valid = false;                   // SetValidLed
     Rgb LedColour{0, 48, 0};
@@ -47,7 +48,8 @@ public:
     std::function<void()> CaptureAndDrawScope;
     std::function<void()> DrawGraph;
 
-    // One tick; returns the indicators to show.
+    // One tick; returns the indicators to show. A valid measurement of a tonewheel whose row a
+    // shorter loaded table lacks writes nothing into the table (the table drops such writes).
     const Readouts& TimerRefreshTimer(const Controls& controls);
     const Readouts& readouts() const { return readouts_; }
 

@@ -15,7 +15,9 @@ extern const std::array<std::array<Rgb, 10>, 2> HarmonicColors;
 
 // Draws the whole spectrum view into a width x height canvas and updates MeasuredFrequency,
 // HarmonicPercent, PreviousTonewheel, DetectedTonewheel and LevelValid of state from
-// state.SpectrumData. logAxis: octave axis (LogFFTswitch checked) or linear kHz axis.
+// state.SpectrumData. width and height are those of SpectrumBitmap (483 x 238 as designed); the
+// width also bounds the harmonic search. stable: SignalStable. colorRow: row of HarmonicColors,
+// 0 or 1. logAxis: octave axis (LogFFTswitch checked) or linear kHz axis.
 void AnalyzeSpectrum(Canvas& canvas, int width, int height, MeasurementState& state, bool stable,
                      int colorRow, bool logAxis);
 

@@ -45,9 +45,15 @@ void LevelTable::replaceRows(const std::vector<QStringList>& rows) {
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kTableColumns && c < rows[r].size(); ++c) cells_[r][static_cast<size_t>(c)] = rows[r][c];
     // The current cell stays where it was if that row still exists, as a grid does when it shrinks.
+    const int previousRow = currentRow_;
     if (currentRow_ >= rowCount()) currentRow_ = rowCount() > 1 ? rowCount() - 1 : -1;
     if (currentRow_ < 1 && rowCount() > 1) currentRow_ = 1;
     endResetModel();
+    // A forced move is a move like any other: the selected tonewheel follows the current row.
+    if (currentRow_ != previousRow && currentRow_ >= 1) {
+        StringGridLevelsSelectCell(currentColumn_, currentRow_);
+        StringGridLevelsClick();
+    }
     emit currentCellChanged(currentColumn_, currentRow_);
 }
 

@@ -53,6 +53,60 @@ TEST_F(QPainterCanvasTest, LineToLeavesOutItsEndPoint) {
     EXPECT_EQ(at(30, 10), 0u);
 }
 
+TEST_F(QPainterCanvasTest, RowAndColumnLinesInEveryDirectionLeaveOutTheirEndPoint) {
+    const struct {
+        int x0, y0, x1, y1;
+    } lines[] = {{5, 4, 15, 4}, {15, 6, 5, 6}, {20, 2, 20, 12}, {22, 12, 22, 2}};
+    for (const auto& l : lines) {
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            canvas.brush.colour = kBlack;
+            canvas.FillRect(0, 0, 40, 30);
+            canvas.pen.colour = Rgb(0, 255, 0);
+            canvas.MoveTo(l.x0, l.y0);
+            canvas.LineTo(l.x1, l.y1);
+        }
+        int lit = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) lit += at(x, y) == 0x00FF00u;
+        EXPECT_EQ(lit, 10) << l.x0 << "," << l.y0;
+        EXPECT_EQ(at(l.x0, l.y0), 0x00FF00u) << l.x0 << "," << l.y0;
+        EXPECT_EQ(at(l.x1, l.y1), 0u) << l.x0 << "," << l.y0;
+    }
+}
+
+// Slanted lines in all octants cover exactly the pixels of a plain Bresenham walk from the
+// start point, end point excluded.
+TEST_F(QPainterCanvasTest, SlantedLinesCoverTheBresenhamPixelsWithoutTheEndPoint) {
+    const QPoint lines[][2] = {{{2, 2}, {30, 9}},  {{30, 9}, {2, 2}},  {{5, 1}, {9, 28}}, {{9, 28}, {5, 1}},
+                               {{3, 25}, {35, 20}}, {{35, 20}, {3, 25}}, {{20, 3}, {17, 27}}, {{17, 27}, {20, 3}}};
+    for (const auto& line : lines) {
+        QImage expected = makeViewBitmap(40, 30);
+        expected.fill(Qt::black);
+        int x0 = line[0].x(), y0 = line[0].y();
+        const int x1 = line[1].x(), y1 = line[1].y();
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        while (x0 != x1 || y0 != y1) {
+            expected.setPixel(x0, y0, qRgb(0, 255, 0));
+            const int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x0 += sx; }
+            if (e2 <= dx) { err += dx; y0 += sy; }
+        }
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            QPainterCanvas canvas(painter);
+            canvas.pen.colour = Rgb(0, 255, 0);
+            canvas.MoveTo(line[0].x(), line[0].y());
+            canvas.LineTo(line[1].x(), line[1].y());
+        }
+        EXPECT_EQ(image, expected) << "line from " << line[0].x() << "," << line[0].y();
+    }
+}
+
 TEST_F(QPainterCanvasTest, TextOutFillsItsBoxWithASolidBrushAndFrameRectUsesTheBrush) {
     int width = 0, height = 0;
     {

@@ -113,5 +113,20 @@ TEST_F(LevelTableTest, AShorterTableIgnoresCellsBeyondItsLastRow) {
     EXPECT_EQ(table.currentRow(), 1);
 }
 
+TEST_F(LevelTableTest, ACurrentRowLostToAShorterTableMovesWithTheSelectionEvents) {
+    table.setCurrentRow(40);
+    table.replaceRows(std::vector<QStringList>(20, QStringList{"x"}));
+    EXPECT_EQ(table.currentRow(), 19);
+    EXPECT_EQ(state.SelectedTonewheel, 19);
+
+    table.replaceRows({QStringList{"header only"}});
+    EXPECT_EQ(table.currentRow(), -1);
+    state.GraphRedrawPending = false;
+    table.replaceRows(std::vector<QStringList>(97, QStringList{"x"}));
+    EXPECT_EQ(table.currentRow(), 1);
+    EXPECT_EQ(state.SelectedTonewheel, 1);
+    EXPECT_TRUE(state.GraphRedrawPending);
+}
+
 }  // namespace
 }  // namespace ws

@@ -1,0 +1,43 @@
+// One full redraw of the screen graph: what every mouse move with a button held costs.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include "common/QPainterCanvas.h"
+#include "graph/ScreenGraph.h"
+#include "table/LevelTable.h"
+
+namespace {
+
+void BM_ScreenGraphRedraw(benchmark::State& run) {
+    ws::MeasurementState state;
+    ws::LevelTable table(state);
+    table.resetToDefault();
+    for (int n = 13; n <= 91; n += 3) {
+        table.setCell(ws::ColScaled, n, QString::number(10 + n % 9));
+        table.setCell(ws::ColRef, n, QString::number(11 + n % 5));
+        table.setCell(ws::ColDistort, n, QString::number(n % 4));
+    }
+    QImage GraphBitmap = ws::makeViewBitmap(766, 341);
+    ws::GraphGeometry geometry;
+    int selected = 1;
+    for (auto _ : run) {
+        ws::DrawScreenGraph(GraphBitmap, selected, table, geometry);
+        selected = selected % 91 + 1;
+        benchmark::DoNotOptimize(GraphBitmap.constBits());
+    }
+}
+BENCHMARK(BM_ScreenGraphRedraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Text needs the font system of a GUI application; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

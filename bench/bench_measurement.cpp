@@ -1,0 +1,98 @@
+// Speed of the per-tick measurement work: the 4096-point spectrum, the analysis with its drawing
+// into the designed 483 x 238 view, and one whole acquisition tick with a supplied capture.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <numbers>
+
+#include "common/QPainterCanvas.h"
+#include "measurement/AcquisitionCycle.h"
+#include "measurement/Spectrum4096.h"
+#include "measurement/SpectrumAnalysis.h"
+#include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+namespace {
+
+// Tonewheel 46 at a quarter of full scale with a 3 % second and a 2 % third harmonic, and its
+// spectrum: a tick that draws markers and writes harmonics.
+struct PreparedInput {
+    std::array<std::int16_t, kSampleCount> samples{};
+    std::array<float, kSpectrumBins> spectrum{};
+
+    explicit PreparedInput(Spectrum4096& fft) {
+        const double f = TonewheelFreq[46];
+        for (int n = 0; n < kSampleCount; ++n) {
+            const double t = 2.0 * std::numbers::pi * f * n / kSampleRate;
+            samples[static_cast<size_t>(n)] = static_cast<std::int16_t>(
+                std::lround(8000.0 * (std::sin(t) + 0.03 * std::sin(2 * t) + 0.02 * std::sin(3 * t))));
+        }
+        fft.compute(samples, spectrum);
+    }
+};
+
+void BM_Spectrum4096(benchmark::State& run) {
+    Spectrum4096 fft;
+    const PreparedInput input(fft);
+    std::array<float, kSpectrumBins> magnitudes{};
+    for (auto _ : run) {
+        fft.compute(input.samples, magnitudes);
+        benchmark::DoNotOptimize(magnitudes.data());
+    }
+}
+BENCHMARK(BM_Spectrum4096)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyzeSpectrumWithDrawing(benchmark::State& run) {
+    Spectrum4096 fft;
+    const PreparedInput input(fft);
+    MeasurementState state;
+    state.SpectrumData = input.spectrum;
+    QImage bitmap = makeViewBitmap(483, 238);
+    for (auto _ : run) {
+        QPainter painter(&bitmap);
+        QPainterCanvas canvas(painter);
+        AnalyzeSpectrum(canvas, bitmap.width(), bitmap.height(), state, true, 0, true);
+        benchmark::DoNotOptimize(state.MeasuredFrequency);
+    }
+}
+BENCHMARK(BM_AnalyzeSpectrumWithDrawing)->Unit(benchmark::kMicrosecond);
+
+// A valid tick every time: the row of tonewheel 46 is written, the current cell moves there.
+void BM_WholeTick(benchmark::State& run) {
+    Spectrum4096 fft;
+    const PreparedInput input(fft);
+    MeasurementState state;
+    state.SelectedTonewheel = 1;
+    LevelTable table(state);
+    table.resetToDefault();
+    QImage spectrumBitmap = makeViewBitmap(483, 238);
+    AcquisitionCycle cycle(state, table, spectrumBitmap);
+    cycle.CaptureAndDrawScope = [&] {
+        state.SampleBuffer = input.samples;
+        state.SpectrumData = input.spectrum;
+        state.InputLevel = 8000.0;
+        state.SignalStable = true;
+    };
+    const Controls controls;
+    for (auto _ : run) benchmark::DoNotOptimize(cycle.TimerRefreshTimer(controls).Valid);
+    run.counters["valid"] = state.LevelValid ? 1 : 0;
+}
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace ws
+
+int main(int argc, char** argv) {
+    // Text drawing needs a GUI application; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

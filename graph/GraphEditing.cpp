@@ -1,0 +1,49 @@
+#include "graph/GraphEditing.h"
+
+#include <algorithm>
+
+#include "common/NumberFormat.h"
+#include "graph/ScreenGraph.h"
+#include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+namespace {
+
+constexpr double kLevelLimit = 100.0;  // mV, the highest unscaled level the pointer writes
+constexpr double kSmallestLevel = 0.1;  // mV; below it the Level cell reads "0", never empty
+
+}  // namespace
+
+GraphEditing::GraphEditing(LevelCells& table, MeasurementState& state, GraphGeometry& geometry, QImage& GraphBitmap)
+    : table_(table), state_(state), geometry_(geometry), graphBitmap_(GraphBitmap) {}
+
+std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
+                                                                      double RecShift) {
+    return DrawingBoxMouseMove(Shift, X, Y, EditOn, RecShift);
+}
+
+std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseMove(PointerButtons Shift, int X, int Y, bool EditOn,
+                                                                      double RecShift) {
+    if (!Shift.Left && !Shift.Right) return std::nullopt;
+    const int n = std::min(geometry_.XToTonewheel(X), kMeasuredTonewheels);
+    if (Shift.Left && n > kPedalTonewheels && EditOn && Y > 0) WriteLevel(n, Y, RecShift);
+
+    DrawScreenGraph(graphBitmap_, n, table_, geometry_);
+    table_.setCurrentRow(n);
+    state_.SelectedTonewheel = n;
+    return GraphPointerReadouts{n, QString::number(n), table_.cell(ColLevel, n) + QStringLiteral(" mV")};
+}
+
+void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
+    const double level = geometry_.YToLevel(Y);
+    table_.setCell(ColScaled, n, numberFormat().shortest(level));
+    // The slider's range keeps the factor between 0.5 and 1.5.
+    const double factor = (std::clamp(RecShift, -50.0, 50.0) + 100) / 100;
+    const double unscaled = std::min(level / factor, kLevelLimit);
+    table_.setCell(ColLevel, n, unscaled < kSmallestLevel ? QStringLiteral("0") : FormatFloat(u"##.#", unscaled));
+}
+
+void GraphEditing::DrawingBoxMouseUp() { state_.RescalePending = true; }
+
+}  // namespace ws

@@ -1,0 +1,58 @@
+#pragma once
+// Selecting tonewheels and drawing levels with the mouse in the level graph. The main window's
+// DrawingBox handlers gather the pointer, the buttons held, the EDIT switch and Rec Shift and
+// call this; it writes the table, redraws GraphBitmap and says what the readouts show.
+#include <QImage>
+#include <QString>
+#include <optional>
+
+#include "graph/GraphGeometry.h"
+#include "measurement/LevelCells.h"
+#include "measurement/MeasurementState.h"
+
+namespace ws {
+
+// The mouse buttons held during a pointer event; other buttons and keys do not matter.
+struct PointerButtons {
+    bool Left = false;
+    bool Right = false;
+};
+
+// What the main window shows after a pointer event that selected a tonewheel.
+struct GraphPointerReadouts {
+    int Tonewheel = 0;     // the tonewheel selected, 1 to 91
+    QString LabelTGnum;    // its number
+    QString LabelTGlevel;  // its Level cell followed by " mV"
+};
+
+class GraphEditing {
+public:
+    // All four are owned by the main window and outlive this object. The pointer maps through
+    // geometry, the layout of the last graph drawing.
+    GraphEditing(LevelCells& table, MeasurementState& state, GraphGeometry& geometry, QImage& GraphBitmap);
+
+    // A button went down: the same as a move with the buttons now held.
+    std::optional<GraphPointerReadouts> DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
+                                                            double RecShift);
+    // Pointer (X, Y) in GraphBitmap's pixels, possibly outside it while dragging. With no left or
+    // right button held nothing happens (nullopt). Otherwise the tonewheel under the pointer is
+    // selected: GraphBitmap is redrawn with it highlighted (copy it to DrawingBox), the table
+    // moves to its row and SelectedTonewheel becomes it. With the left button held, EditOn, a
+    // tonewheel above the pedal range and the pointer below the top edge, its Scaled cell first
+    // becomes the level at the pointer and its Level cell that level unscaled by RecShift
+    // (per cent, -50 to 50).
+    std::optional<GraphPointerReadouts> DrawingBoxMouseMove(PointerButtons Shift, int X, int Y, bool EditOn,
+                                                            double RecShift);
+    // A button was released: the next tick rescales the Scaled column from the Level column.
+    void DrawingBoxMouseUp();
+
+private:
+    void WriteLevel(int n, int Y, double RecShift);
+
+    LevelCells& table_;
+    MeasurementState& state_;
+    GraphGeometry& geometry_;
+    QImage& graphBitmap_;
+};
+
+}  // namespace ws

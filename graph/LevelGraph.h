@@ -1,0 +1,35 @@
+#pragma once
+// The level graph: tonewheels 1 to 91 along x, mV up y, four curves of dots from the level
+// table. One routine draws it onto any canvas at any origin and size: the screen image
+// (scheme 0) and the printed page (scheme 1).
+#include <QString>
+
+#include "common/Canvas.h"
+#include "common/Rgb.h"
+#include "graph/GraphGeometry.h"
+#include "measurement/LevelCells.h"
+
+namespace ws {
+
+// Draws the whole graph into the Width x Height rectangle at (X, Y) and leaves its layout in
+// geometry. Selected 1 to 91 is highlighted (white dots, a lighter line); any other value
+// highlights nothing. Reads rows 1 to 91 of the Factory, Ref, Scaled and Distort columns.
+// Leaves the canvas font at the title size and colour.
+void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,
+               const LevelCells& table, GraphGeometry& geometry);
+
+// Background, pedal band, grid, numbers and axis titles, by an already computed geometry.
+void DrawGraphAxes(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,
+                   const GraphGeometry& geometry);
+
+// One curve of 91 dots from a table column; Y is the top edge of the drawing rectangle, the
+// highest a dot's centre goes. Pedal tonewheels 1 to 12 are drawn at a tenth of their value.
+void DrawGraphCurve(Canvas& canvas, int Y, int Selected, int Radius, Rgb Colour, int Column,
+                    const LevelCells& table, const GraphGeometry& geometry);
+
+// Text centred on (x, y).
+void TextOutCentered(Canvas& canvas, int x, int y, const QString& text);
+// Text with its right edge on x, vertically centred on y.
+void TextOutRight(Canvas& canvas, int x, int y, const QString& text);
+
+}  // namespace ws

@@ -1,0 +1,50 @@
+#include "graph/QtGraphPrinting.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include "graph/GraphPrinting.h"
+#include "table/PrintDate.h"
+#include "table/QtPrintJob.h"
+
+namespace ws {
+namespace {
+
+// Starts the refresh timer when printing is over, however it ended.
+class TimerRestart {
+public:
+    explicit TimerRestart(QTimer& timer) : timer_(timer) {}
+    ~TimerRestart() { timer_.start(); }
+    TimerRestart(const TimerRestart&) = delete;
+    TimerRestart& operator=(const TimerRestart&) = delete;
+
+private:
+    QTimer& timer_;
+};
+
+const QString kFailure = QStringLiteral("The graph could not be printed: %1");
+
+}  // namespace
+
+void PrintGraph1Click(QWidget* parent, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
+                      QTimer& TimerRefresh, Notifier& notifier, MeasurementState& state) {
+    TimerRefresh.stop();
+    const TimerRestart restart(TimerRefresh);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted) return;
+    PrintGraphTo(printer, table, geometry, graphBitmapSize, notifier);
+    state.RescalePending = true;
+}
+
+void PrintGraphTo(QPrinter& printer, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
+                  Notifier& notifier) {
+    RunPrintJob(printer, kGraphPrintTitle, kFailure, notifier, [&](Canvas& canvas) -> QString {
+        PrintGraphPage(canvas, printer.width(), printer.height(), graphBitmapSize.width(), graphBitmapSize.height(),
+                       table, geometry, FormatPrintDate(QDateTime::currentDateTime()));
+        return {};
+    });
+}
+
+}  // namespace ws

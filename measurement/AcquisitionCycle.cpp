@@ -1,0 +1,126 @@
+#include "measurement/AcquisitionCycle.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "common/NumberFormat.h"
+#include "common/QPainterCanvas.h"
+#include "measurement/SpectrumAnalysis.h"
+#include "measurement/Tonewheels.h"
+
+namespace ws {
+namespace {
+
+// Table columns the tick writes (the table's own enum lives in table/, above this layer).
+constexpr int kLevelColumn = 5;
+constexpr int kScaledColumn = 6;
+constexpr int kDistortColumn = 7;
+constexpr int kFirstHarmonicColumn = 8;  // k2; k7 is column 13
+constexpr int kTableHarmonics = 6;       // k2 to k7 = HarmonicPercent[1] to [6]
+
+constexpr double kNominalOffset = 0.01;  // Hz added to the nominal frequency
+constexpr double kCentsFactor = 1750.0;
+constexpr double kMinimumHarmonicLevel = 5.0;  // mV, strictly more
+constexpr double kSmallestHarmonic = 0.01;     // per cent, strictly more
+constexpr double kLargestHarmonic = 25.0;      // per cent, strictly less
+constexpr double kSmallestScaled = 0.1;        // mV; below it Scaled reads "0"
+
+double smooth(double old, double sample) { return 0.9 * old + sample / 10.0; }
+
+double scaled(double recShift, double level) { return (100.0 + recShift) * level / 100.0; }
+
+}  // namespace
+
+void SetValidLed(Readouts& readouts, bool valid) {
+    readouts.Valid = valid;
+    readouts.LedColour = valid ? Rgb(32, 208, 0) : Rgb(0, 48, 0);
+    readouts.LedTextColour = valid ? kWhite : Rgb(48, 48, 48);
+}
+
+AcquisitionCycle::AcquisitionCycle(MeasurementState& state, LevelCells& table, QImage& spectrumBitmap)
+    : state_(state), table_(table), spectrumBitmap_(spectrumBitmap) {}
+
+const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
+    if (CaptureAndDrawScope) CaptureAndDrawScope();
+    {
+        QPainter painter(&spectrumBitmap_);
+        QPainterCanvas canvas(painter);
+        AnalyzeSpectrum(canvas, spectrumBitmap_.width(), spectrumBitmap_.height(), state_, state_.SignalStable, 0,
+                        controls.LogAxis);
+    }
+    SetValidLed(readouts_, state_.LevelValid);
+
+    const double milliVolts = state_.InputLevel / 200.0 * (75.0 + static_cast<double>(controls.FineCal)) / 100.0;
+    const double scaledLabel = scaled(controls.RecShift, state_.SmoothedLevel);  // before this tick's smoothing
+    const int selected = state_.SelectedTonewheel;
+    readouts_.LabelStripNumber = selected >= 1 && selected <= kTonewheelCount
+                                     ? QString::number(SolderStrip[static_cast<size_t>(selected)])
+                                     : QStringLiteral("0");
+
+    if (state_.LevelValid) {
+        const int t = state_.DetectedTonewheel;
+        state_.SelectedTonewheel = t;
+        readouts_.LabelTGnum = QString::number(t);
+
+        const double nominal = TonewheelFreq[static_cast<size_t>(t)] + kNominalOffset;
+        const double cents = (state_.MeasuredFrequency - nominal) * kCentsFactor / nominal;
+        state_.SmoothedCents = smooth(state_.SmoothedCents, cents);
+        readouts_.DeviationCents = state_.SmoothedCents;
+
+        state_.SmoothedLevel = smooth(state_.SmoothedLevel, milliVolts);
+        table_.setCell(kLevelColumn, t, FormatFloat(u"###.#", state_.SmoothedLevel));
+
+        table_.setCurrentRow(t);
+        state_.GraphRedrawPending = true;
+
+        readouts_.LabelTGlevel = FormatFloat(u"##.#", scaledLabel);
+        table_.setCell(kScaledColumn, t, readouts_.LabelTGlevel);
+
+        if (milliVolts > kMinimumHarmonicLevel) {
+            double sumOfSquares = 0.0;
+            for (int i = 1; i <= kTableHarmonics; ++i) {
+                const double h = state_.HarmonicPercent[static_cast<size_t>(i)];
+                const int column = kFirstHarmonicColumn + i - 1;
+                if (h <= kSmallestHarmonic || h >= kLargestHarmonic) {
+                    table_.setCell(column, t, QStringLiteral("0"));
+                } else {
+                    table_.setCell(column, t, FormatFloat(u"##.##", h));
+                    sumOfSquares += h * h;
+                }
+            }
+            table_.setCell(kDistortColumn, t, FormatFloat(u"##.##", std::sqrt(sumOfSquares)));
+        }
+
+        table_.setCurrentColumn(kLevelColumn);
+        readouts_.LabelFrequ = FormatFloat(u"#.# Hz", state_.MeasuredFrequency);
+    } else {
+        readouts_.LabelFrequ = QStringLiteral("0.0 Hz");
+        // The analysis smooths on from the harmonics stored for the selected tonewheel.
+        for (int i = 1; i <= kTableHarmonics; ++i)
+            state_.HarmonicPercent[static_cast<size_t>(i)] =
+                TextToNumber(table_.cell(kFirstHarmonicColumn + i - 1, selected));
+        state_.SmoothedLevel = milliVolts;
+        state_.SmoothedCents = 0.0;
+        readouts_.DeviationCents = 0.0;
+    }
+
+    readouts_.MeterLevel = state_.SmoothedLevel;
+
+    if (state_.RescalePending) {
+        state_.RescalePending = false;
+        state_.GraphRedrawPending = true;
+        for (int r = 1; r < table_.gridRowCount(); ++r) {
+            const double v = scaled(controls.RecShift, TextToNumber(table_.cell(kLevelColumn, r)));
+            table_.setCell(kScaledColumn, r, v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v));
+        }
+    }
+
+    readouts_.GraphRedrawn = state_.GraphRedrawPending;
+    if (state_.GraphRedrawPending) {
+        state_.GraphRedrawPending = false;
+        if (DrawGraph) DrawGraph();
+    }
+    return readouts_;
+}
+
+}  // namespace ws

@@ -1,0 +1,82 @@
+#include "table/LevelColumnFiles.h"
+
+#include <vector>
+
+#include "common/NumberFormat.h"
+#include "table/FieldSplitter.h"
+#include "table/TextFileLines.h"
+
+namespace ws {
+namespace {
+
+QString commasToPoints(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')); }
+
+}  // namespace
+
+FileOutcome ImportGeneratorColumn(LevelTable& table, int field, const QString& fileName) {
+    const TextLines file = ReadTextLines(fileName);
+    if (!file.outcome.ok()) return file.outcome;
+    if (file.lines.size() < 2) {
+        return FileOutcome::failure(QStringLiteral("The generator file \"%1\" holds no tonewheel line; nothing was imported.")
+                                        .arg(DisplayName(fileName)));
+    }
+
+    struct Level {
+        int row;
+        QString text;
+    };
+    std::vector<Level> levels;
+    for (int k = 1; k < file.lines.size() && k <= table.lastDataRow(); ++k) {
+        const QStringList fields = SplitFields(file.lines[k]);
+        if (fields.isEmpty()) continue;
+        if (fields.size() <= field) {
+            return FileOutcome::failure(
+                QStringLiteral("Line %1 of the generator file \"%2\" (tonewheel %3) holds %4 fields, too few for "
+                               "field %5; nothing was imported.")
+                    .arg(k + 1)
+                    .arg(DisplayName(fileName))
+                    .arg(k)
+                    .arg(fields.size())
+                    .arg(field + 1));
+        }
+        levels.push_back({k, fields[field]});
+    }
+
+    for (const Level& level : levels) table.setCell(ColLevel, level.row, level.text);
+    table.state().RescalePending = true;
+    table.setCurrentRow(1);
+    table.setCurrentColumn(ColLevel);
+    return FileOutcome::success();
+}
+
+FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& fileName) {
+    const TextLines file = ReadTextLines(fileName);
+    if (!file.outcome.ok()) return file.outcome;
+    if (file.lines.size() < kLevelColumnMinimumLines) {
+        return FileOutcome::failure(
+            QStringLiteral("The file \"%1\" holds %2 lines, but a level column needs at least %3; nothing was imported.")
+                .arg(DisplayName(fileName))
+                .arg(file.lines.size())
+                .arg(kLevelColumnMinimumLines));
+    }
+
+    int row = 1;
+    for (const QString& line : file.lines) {
+        if (row > table.lastDataRow()) break;
+        const QString text = commasToPoints(line);
+        const std::optional<double> value = numberFormat().parse(text);
+        if (!value || *value < 0) continue;
+        table.setCell(column, row++, text);
+    }
+    table.state().RescalePending = true;
+    return FileOutcome::success();
+}
+
+FileOutcome ExportScaledLevels(const LevelTable& table, const QString& fileName) {
+    QStringList lines;
+    lines.reserve(table.rowCount());
+    for (int r = 0; r < table.rowCount(); ++r) lines.append(commasToPoints(table.cell(ColScaled, r)));
+    return WriteTextLines(fileName, lines);
+}
+
+}  // namespace ws

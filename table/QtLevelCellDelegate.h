@@ -1,0 +1,34 @@
+#pragma once
+#include <QColor>
+#include <QStyledItemDelegate>
+
+#include "table/LevelTable.h"
+
+namespace ws {
+
+// Background of the fixed cells of the current row: the classic Windows inactive-caption colour,
+// which no Qt palette role carries.
+inline constexpr Rgb kInactiveCaption{191, 205, 219};
+
+// Paints the cells of the level grid (StringGridLevelsDrawCell) and gives its in-place editors
+// the grid's key handling. Header cells: HeaderColors background, bold text. Fixed data cells
+// (columns 0 to 4): ColumnTextColors text, bold in column 0, on the palette's button colour,
+// or kInactiveCaption in the current row. Other cells are painted the ordinary way.
+class LevelCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // keyFilter watches every editor this delegate creates; table and keyFilter outlive it.
+    LevelCellDelegate(const LevelTable& table, QObject* keyFilter, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), table_(table), keyFilter_(keyFilter) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    void StringGridLevelsDrawCell(QPainter& painter, const QStyleOptionViewItem& option, int column, int row) const;
+
+    const LevelTable& table_;
+    QObject* keyFilter_;
+};
+
+}  // namespace ws

@@ -1,0 +1,126 @@
+#include "table/QtLevelGridView.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "table/QtGridKeyFilter.h"
+#include "table/QtLevelCellDelegate.h"
+
+namespace ws {
+namespace {
+
+void setUpLayout(QTableView& view) {
+    view.horizontalHeader()->hide();
+    view.verticalHeader()->hide();
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setShowGrid(true);
+    view.setWordWrap(false);
+    QHeaderView& rows = *view.verticalHeader();
+    rows.setMinimumSectionSize(LevelGridView::kRowHeight);
+    rows.setDefaultSectionSize(LevelGridView::kRowHeight);
+    rows.setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView& columns = *view.horizontalHeader();
+    columns.setMinimumSectionSize(1);
+    columns.setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < kTableColumns; ++c) columns.resizeSection(c, LevelGridView::kColumnWidths[c]);
+}
+
+}  // namespace
+
+LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
+    : QTableView(parent), table_(table), keyFilter_(new GridKeyFilter(table.state(), this)),
+      headerRow_(new QTableView(this)) {
+    // One delegate per view: a delegate reports its editors to every view it serves.
+    for (QTableView* view : {static_cast<QTableView*>(this), headerRow_}) {
+        view->setModel(&table);
+        view->setItemDelegate(new LevelCellDelegate(table, keyFilter_, view));
+        setUpLayout(*view);
+    }
+
+    setSelectionMode(SingleSelection);
+    setSelectionBehavior(SelectItems);
+    setEditTriggers(AnyKeyPressed | EditKeyPressed | DoubleClicked | SelectedClicked);
+    setTabKeyNavigation(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    installEventFilter(keyFilter_);
+    // The current cell keeps its highlight when the grid loses the focus.
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
+
+    headerRow_->setSelectionMode(NoSelection);
+    headerRow_->setEditTriggers(NoEditTriggers);
+    headerRow_->setFocusPolicy(Qt::NoFocus);
+    headerRow_->setFrameShape(QFrame::NoFrame);
+    headerRow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerRow_->viewport()->installEventFilter(this);
+    viewport()->stackUnder(headerRow_);
+
+    connect(&table, &LevelTable::currentCellChanged, this, &LevelGridView::showTableCurrentCell);
+    showTableCurrentCell();
+}
+
+QModelIndex LevelGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex target = QTableView::moveCursor(action, modifiers);
+    if (!target.isValid() || table_.currentRow() < 1) return currentIndex();
+    // A move into the fixed cells stops at their edge, as Home, Up or Left do in the first row
+    // or column of a grid.
+    return model()->index(std::max(target.row(), 1), std::max(target.column(), kFirstEditableColumn));
+}
+
+void LevelGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (!current.isValid()) return;
+    if (!table_.selectCell(current.column(), current.row())) showTableCurrentCell();
+}
+
+void LevelGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    // Rows scroll by whole rows; a row that would sit under the header row moves below it.
+    if (index.row() >= 1 && visualRect(index).top() < rowHeight(0)) verticalScrollBar()->setValue(index.row() - 1);
+}
+
+bool LevelGridView::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the header row scrolls the rows beneath it.
+    if (watched == headerRow_->viewport() && event->type() == QEvent::Wheel) {
+        QCoreApplication::sendEvent(viewport(), event);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void LevelGridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid() || LevelTable::isSelectable(index.column(), index.row())) QTableView::mousePressEvent(event);
+    table_.StringGridLevelsClick();
+    redrawAll();
+}
+
+void LevelGridView::updateGeometries() {
+    QTableView::updateGeometries();
+    const QRect area = viewport()->geometry();
+    headerRow_->setGeometry(area.left(), area.top(), area.width(), std::min(rowHeight(0), area.height()));
+}
+
+void LevelGridView::showTableCurrentCell() {
+    const int row = table_.currentRow();
+    if (row < 1) {
+        selectionModel()->clear();
+    } else {
+        const QModelIndex index = model()->index(row, table_.currentColumn());
+        if (currentIndex() != index) selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        scrollTo(index);
+    }
+    redrawAll();
+}
+
+void LevelGridView::redrawAll() {
+    viewport()->update();
+    headerRow_->viewport()->update();
+}
+
+}  // namespace ws

@@ -1,0 +1,22 @@
+#pragma once
+// Table files (.vra): one line per table row from the header row down, every cell quoted.
+#include <QString>
+
+#include "table/FileOutcome.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+
+// Reads a table file into the table. The file is read and checked completely first: a file that
+// cannot be read or holds no line changes nothing. Otherwise the table gets one row per line;
+// field c of line i fills column c of row i (fields after the 14th are ignored), a column the
+// line lacks stays empty, except in the header row, which then keeps its old text. Raises
+// RescalePending and moves the current cell to row 1, then to column 5, running the selection
+// events.
+FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName);
+
+// Writes every row as a line of 14 quoted cells, each followed by a comma, with double quotes
+// doubled, lines ending in CR LF. A failed write leaves an existing file as it was.
+FileOutcome SaveStringGrid(const LevelTable& table, const QString& fileName);
+
+}  // namespace ws

@@ -1,0 +1,103 @@
+#include "table/TablePrinting.h"
+
+#include <algorithm>
+
+#include "common/Arithmetic.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+namespace {
+
+const QString kFontFace = QStringLiteral("Arial");
+constexpr int kFirstPageLastRow = 61;
+constexpr int kSecondPageLastRow = 97;
+
+TablePrintPage PageNumber(int number) {
+    const QString title = QStringLiteral("Lindqvark Wheelsight 1.0 - Page %1").arg(number);
+    if (number == 1) return TablePrintPage{1, 1, kFirstPageLastRow, title};
+    return TablePrintPage{2, kFirstPageLastRow + 1, kSecondPageLastRow, title};
+}
+
+bool IsBoldColumn(int column) { return column == ColTonewheel || column == ColLevel || column == ColScaled; }
+
+}  // namespace
+
+std::vector<TablePrintPage> TablePagesToPrint(int firstPage, int lastPage) {
+    std::vector<TablePrintPage> pages;
+    if (firstPage == 1) pages.push_back(PageNumber(1));
+    if (firstPage == 1 || lastPage > 1) pages.push_back(PageNumber(2));
+    return pages;
+}
+
+void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCells& table, int firstRow,
+                    int lastRow, const QString& title, const PrintDate& printed) {
+    lastRow = std::min(lastRow, table.gridRowCount() - 1);
+    const int X0 = Round(0.1 * pageWidth);
+    const int Y = Round(0.05 * pageHeight);
+    const double scale = Round(0.8 * pageWidth) / (14.0 * 50.0);
+    std::array<int, kTableColumns> widths{};
+    for (int c = 0; c < kTableColumns; ++c) widths[c] = Round(kGridColumnWidths[c] * scale);
+
+    canvas.pen = Canvas::Pen{kBlack, 1};
+    canvas.brush = Canvas::Brush{kWhite, true};
+    canvas.font = Canvas::Font{kFontFace, 12, false, kBlack};
+    canvas.TextOut(X0, Y, title);
+
+    canvas.font.pointSize = 9;
+    canvas.font.bold = true;
+    const int HH = Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+    const int HX = Div(HH, 5);
+    const int HY = Div(HX, 2);
+    const int T = Y + 2 * HH;
+
+    int x = X0;
+    for (int c = 0; c < kTableColumns; ++c) {
+        canvas.brush.colour = HeaderColors[c];
+        canvas.font.colour = kBlack;
+        canvas.FillRect(x, T, x + widths[c], T + HH);
+        canvas.TextOut(x + HX, T + HY, table.cell(c, 0));
+        x += widths[c];
+    }
+    const int R = x;
+
+    canvas.font.pointSize = 7;
+    const int RH = Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+    const int RX = Div(RH, 4);
+    const int RY = Div(RX, 2);
+    canvas.pen = Canvas::Pen{kBlack, Div(RY, 3)};
+
+    int y = T + HH;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        canvas.brush.colour = r % 2 == 1 ? kWhite : kSilver;
+        canvas.FillRect(X0, y, R, y + RH);
+        x = X0;
+        for (int c = 0; c < kTableColumns; ++c) {
+            canvas.font.colour = ColumnTextColors[c];
+            canvas.font.bold = IsBoldColumn(c);
+            canvas.TextOut(x + RX, y + RY, table.cell(c, r));
+            x += widths[c];
+        }
+        y += RH;
+    }
+
+    canvas.brush.colour = kWhite;
+    const int B = y;
+    canvas.MoveTo(X0, T + HH);
+    canvas.LineTo(R, T + HH);
+    canvas.MoveTo(X0, T);
+    canvas.LineTo(R, T);
+    canvas.LineTo(R, B);
+    canvas.LineTo(X0, B);
+    canvas.LineTo(X0, T);
+    x = X0;
+    for (int c = 0; c < kTableColumns - 1; ++c) {
+        x += widths[c];
+        canvas.MoveTo(x, T);
+        canvas.LineTo(x, B);
+    }
+
+    canvas.font = Canvas::Font{kFontFace, 10, false, kBlack};
+    canvas.TextOut(X0, B + 2 * RH, QStringLiteral("Print date: ") + printed.date + QStringLiteral("  Time: ") + printed.time);
+}
+
+}  // namespace ws

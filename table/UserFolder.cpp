@@ -1,0 +1,23 @@
+#include "table/UserFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace ws {
+
+QString UserFolder(const QString& programFolder, const QString& documentsFolder) {
+    const QDir portable(QDir(programFolder).filePath(QStringLiteral("user")));
+    if (portable.exists()) return portable.absolutePath();
+    const QString personal = QDir(documentsFolder).filePath(QStringLiteral("Wheelsight"));
+    // A folder that cannot be created leaves the dialog to start where the platform chooses.
+    QDir().mkpath(personal);
+    return QDir(personal).absolutePath();
+}
+
+QString UserFolder() {
+    return UserFolder(QCoreApplication::applicationDirPath(),
+                      QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+}  // namespace ws

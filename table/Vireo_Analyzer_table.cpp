@@ -1,0 +1,212 @@
+#include "table/Vireo_Analyzer_table.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QSettings>
+#include <QShowEvent>
+
+#include "table/LevelColumnFiles.h"
+#include "table/QtFileChooser.h"
+#include "table/QtTablePrinting.h"
+#include "table/TableFileDialogs.h"
+#include "table/TableFiles.h"
+#include "table/UserFolder.h"
+
+namespace ws {
+namespace {
+
+const QString kNoTable = QStringLiteral("(none)");
+const QString kTopKey = QStringLiteral("TableFormTop");
+const QString kLeftKey = QStringLiteral("TableFormLeft");
+const QString kHeightKey = QStringLiteral("TableFormHeight");
+
+// Pixels. The width is fixed: it fits the grid's columns and its scroll bar.
+constexpr int kClientWidth = 736;
+constexpr int kGridHeight = 346;
+constexpr int kMinimumHeight = 200;
+constexpr int kDesignedLeft = 10;
+constexpr int kDesignedTop = 10;
+
+constexpr int kCapSetFieldOffset = 3;
+
+QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStringLiteral("Wheelsight")); }
+
+}  // namespace
+
+TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser, QWidget* parent)
+    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
+      chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)), lastTableName_(kNoTable) {
+    setWindowTitle(QStringLiteral("Generator Levels (default)"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+    setCentralWidget(StringGridLevels);
+    buildMenu();
+
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(kMinimumHeight);
+    resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height());
+    move(kDesignedLeft, kDesignedTop);
+    readWindowSettings();
+}
+
+TForm13::~TForm13() { writeWindowSettings(); }
+
+QAction* TForm13::addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint) {
+    QAction* item = menu.addAction(QString::fromLatin1(caption));
+    item->setShortcut(shortcut);
+    item->setStatusTip(QString::fromLatin1(hint));
+    connect(item, &QAction::hovered, this, [this, item] { emit statusTextChanged(item->statusTip()); });
+    return item;
+}
+
+void TForm13::buildMenu() {
+    QMenu& file = *menuBar()->addMenu(QStringLiteral("File"));
+    LoadTable1 = addItem(file, "Open Table", QKeySequence(Qt::CTRL | Qt::Key_O), "Open table from .VRA file (text-readable)");
+    SaveTableas1 = addItem(file, "Save Table as...", QKeySequence(Qt::CTRL | Qt::Key_S),
+                           "Save complete table as .VRA file (text-readable)");
+    file.addSeparator();
+    ImportRefColumnText1 = addItem(file, "Import Reference Column", {},
+                                   "Import a text file containing 91 level values to Reference column");
+    ImportRefColumnText1->setData(ColRef);
+    ImportLevelsColumnText1 = addItem(file, "Import Levels Column", {},
+                                      "Import a text file containing 91 level values to Level column");
+    ImportLevelsColumnText1->setData(ColLevel);
+    ImportVireoGenerator1 = file.addMenu(QStringLiteral("Import Vireo Generator..."));
+    connect(ImportVireoGenerator1->menuAction(), &QAction::hovered, this, [this] { emit statusTextChanged(QString()); });
+    N1955ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1955 Generator CapSet ", {}, "");
+    N1961ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1961 Generator CapSet ", {}, "");
+    N1972ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1972 Generator CapSet ", {}, "");
+    RecappedCapSettoLevels1 = addItem(*ImportVireoGenerator1, "Recapped Generator CapSet ", {}, "");
+    file.addSeparator();
+    ExportScaledLevelsText1 = addItem(file, "Export Scaled Levels Column...", {},
+                                      "Create a text File containing Scaled Levels column");
+    file.addSeparator();
+    PrintTable1 = addItem(file, "Print Table", QKeySequence(Qt::CTRL | Qt::Key_P), "");
+    file.addSeparator();
+    CloseTaperEditor1 = addItem(file, "Close Table", QKeySequence(Qt::CTRL | Qt::Key_Q), "Close generator table window");
+
+    QMenu& actions = *menuBar()->addMenu(QStringLiteral("Actions"));
+    CopytoReference1 = addItem(actions, "Copy Levels to Reference", QKeySequence(Qt::CTRL | Qt::Key_R),
+                               "Copy recorded and scaled levels to Reference column");
+    ClearLevels1 = addItem(actions, "Clear Levels", {}, "Set Levels column to 0");
+    actions.addSeparator();
+    ResetTable1 = addItem(actions, "Reset to Default", QKeySequence(Qt::CTRL | Qt::Key_N), "Reset to factory defaults (reload)");
+
+    for (QMenu* menu : {&file, ImportVireoGenerator1, &actions})
+        connect(menu, &QMenu::aboutToHide, this, [this] { emit statusTextChanged(QString()); });
+
+    int capSetTag = 0;
+    for (QAction* item : {N1955ColumntoLevels1, N1961ColumntoLevels1, N1972ColumntoLevels1, RecappedCapSettoLevels1}) {
+        item->setData(capSetTag++);
+        connect(item, &QAction::triggered, this, [this, item] { ImportCapSettoLevels1Click(item->data().toInt()); });
+    }
+    for (QAction* item : {ImportRefColumnText1, ImportLevelsColumnText1})
+        connect(item, &QAction::triggered, this, [this, item] { ImportColumnText1Click(item->data().toInt()); });
+    connect(LoadTable1, &QAction::triggered, this, &TForm13::LoadTable1Click);
+    connect(SaveTableas1, &QAction::triggered, this, &TForm13::SaveTableas1Click);
+    connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm13::ExportScaledLevelsText1Click);
+    connect(PrintTable1, &QAction::triggered, this, &TForm13::PrintTable1Click);
+    connect(CloseTaperEditor1, &QAction::triggered, this, &TForm13::CloseTaperEditor1Click);
+    connect(CopytoReference1, &QAction::triggered, this, &TForm13::CopytoReference1Click);
+    connect(ClearLevels1, &QAction::triggered, this, &TForm13::ClearLevels1Click);
+    connect(ResetTable1, &QAction::triggered, this, &TForm13::ResetTable1Click);
+}
+
+void TForm13::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || shownBefore_) return;
+    shownBefore_ = true;
+    FormShow();
+}
+
+// Only the first show loads the last table file: a later show after "Close Table" keeps what
+// was measured or typed since.
+void TForm13::FormShow() {
+    if (lastTableName_ != kNoTable && QFileInfo(lastTableName_).isFile())
+        LoadStringGrid(lastTableName_);
+    else
+        lastTableName_ = kNoTable;
+}
+
+bool TForm13::report(const FileOutcome& outcome) {
+    if (!outcome.ok()) notifier_.showWarning(outcome.warning);
+    return outcome.ok();
+}
+
+bool TForm13::LoadStringGrid(const QString& fileName) { return report(ws::LoadStringGrid(table_, fileName)); }
+
+void TForm13::showFileInCaption(const QString& fileName) {
+    lastTableName_ = fileName;
+    setWindowTitle(QStringLiteral("Generator Levels (%1)").arg(QFileInfo(fileName).fileName()));
+}
+
+void TForm13::LoadTable1Click() {
+    const QString fileName = chooser_->chooseFile(OpenTableDialog(UserFolder()));
+    if (fileName.isEmpty() || !LoadStringGrid(fileName)) return;
+    showFileInCaption(fileName);
+}
+
+void TForm13::SaveTableas1Click() {
+    const QString fileName = chooser_->chooseFile(SaveTableDialog(UserFolder()));
+    if (fileName.isEmpty() || !report(SaveStringGrid(table_, fileName))) return;
+    showFileInCaption(fileName);
+}
+
+void TForm13::ImportCapSettoLevels1Click(int tag) {
+    const QString fileName = chooser_->chooseFile(GeneratorImportDialog(UserFolder()));
+    if (fileName.isEmpty()) return;
+    report(ImportGeneratorColumn(table_, tag + kCapSetFieldOffset, fileName));
+}
+
+void TForm13::ImportColumnText1Click(int tag) {
+    const QString fileName = chooser_->chooseFile(ColumnImportDialog(UserFolder()));
+    if (fileName.isEmpty()) return;
+    report(ImportLevelColumn(table_, tag, fileName));
+}
+
+void TForm13::ExportScaledLevelsText1Click() {
+    const QString fileName = chooser_->chooseFile(ScaledExportDialog(UserFolder()));
+    if (fileName.isEmpty()) return;
+    report(ExportScaledLevels(table_, fileName));
+}
+
+void TForm13::PrintTable1Click() { ws::PrintTable1Click(this, table_, notifier_); }
+
+void TForm13::CloseTaperEditor1Click() { hide(); }
+
+void TForm13::CopytoReference1Click() {
+    if (isSignalConnected(QMetaMethod::fromSignal(&TForm13::copyToReferenceRequested)))
+        emit copyToReferenceRequested();
+    else
+        table_.copyLevelsToReference();
+}
+
+void TForm13::ClearLevels1Click() { table_.clearLevels(); }
+
+void TForm13::ResetTable1Click() { table_.resetToDefault(); }
+
+void TForm13::readWindowSettings() {
+    QSettings settings = windowSettings();
+    const auto stored = [&settings](const QString& key, int fallback) {
+        bool ok = false;
+        const int value = settings.value(key).toInt(&ok);
+        return ok ? value : fallback;
+    };
+    move(stored(kLeftKey, x()), stored(kTopKey, y()));
+    resize(width(), stored(kHeightKey, height()));
+}
+
+void TForm13::writeWindowSettings() const {
+    QSettings settings = windowSettings();
+    settings.setValue(kTopKey, y());
+    settings.setValue(kLeftKey, x());
+    settings.setValue(kHeightKey, height());
+}
+
+}  // namespace ws

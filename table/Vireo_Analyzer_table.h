@@ -1,0 +1,100 @@
+#pragma once
+// The "Generator Levels" window: the level grid, its menu and its file actions.
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+
+#include "common/Notifier.h"
+#include "table/FileChooser.h"
+#include "table/FileOutcome.h"
+#include "table/LevelTable.h"
+#include "table/QtLevelGridView.h"
+
+class QAction;
+class QMenu;
+
+namespace ws {
+
+class TForm13 : public QMainWindow {
+    Q_OBJECT
+public:
+    // table and notifier are owned by the main window and outlive this window. chooser gives the
+    // file names of the file actions; null means Qt's file dialogs over this window. Reads
+    // TableFormTop, TableFormLeft and TableFormHeight from the settings.
+    TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser = nullptr,
+            QWidget* parent = nullptr);
+    // Writes TableFormTop, TableFormLeft and TableFormHeight to the settings.
+    ~TForm13() override;
+
+    // Full path of the last table file opened or saved, or "(none)". The main window keeps it
+    // across runs; set it before the window is first shown, which loads that file.
+    QString lastTableName() const { return lastTableName_; }
+    void setLastTableName(const QString& fileName) { lastTableName_ = fileName; }
+
+    // Reads a table file into the table; a failure is shown as a warning and changes nothing.
+    // Leaves the caption and lastTableName() alone. True when the file was read.
+    bool LoadStringGrid(const QString& fileName);
+
+    LevelGridView* const StringGridLevels;
+
+    // Menu items, named after their captions. Tags (QAction::data): the column imports 4 and 5,
+    // the cap sets 0 to 3.
+    QAction* LoadTable1 = nullptr;
+    QAction* SaveTableas1 = nullptr;
+    QAction* ImportRefColumnText1 = nullptr;
+    QAction* ImportLevelsColumnText1 = nullptr;
+    QMenu* ImportVireoGenerator1 = nullptr;
+    QAction* N1955ColumntoLevels1 = nullptr;
+    QAction* N1961ColumntoLevels1 = nullptr;
+    QAction* N1972ColumntoLevels1 = nullptr;
+    QAction* RecappedCapSettoLevels1 = nullptr;
+    QAction* ExportScaledLevelsText1 = nullptr;
+    QAction* PrintTable1 = nullptr;
+    QAction* CloseTaperEditor1 = nullptr;
+    QAction* CopytoReference1 = nullptr;
+    QAction* ClearLevels1 = nullptr;
+    QAction* ResetTable1 = nullptr;
+
+public slots:
+    void LoadTable1Click();
+    void SaveTableas1Click();
+    // tag 0 to 3: the 1955, 1961, 1972 and recapped cap sets (generator field tag + 3).
+    void ImportCapSettoLevels1Click(int tag);
+    // tag = target column: 4 the Ref column, 5 the Level column.
+    void ImportColumnText1Click(int tag);
+    void ExportScaledLevelsText1Click();
+    // Prints the table on two pages through the print dialog.
+    void PrintTable1Click();
+    void CloseTaperEditor1Click();
+    // Runs the main window's Copy Levels to Reference when connected to
+    // copyToReferenceRequested, else the table's own.
+    void CopytoReference1Click();
+    void ClearLevels1Click();
+    void ResetTable1Click();
+
+signals:
+    // The hint of the menu item under the pointer; empty when there is none.
+    void statusTextChanged(const QString& text);
+    // "Copy Levels to Reference" was chosen; the main window's handler also switches EDIT off.
+    void copyToReferenceRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenu();
+    QAction* addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint);
+    void FormShow();
+    bool report(const FileOutcome& outcome);
+    void showFileInCaption(const QString& fileName);
+    void readWindowSettings();
+    void writeWindowSettings() const;
+
+    LevelTable& table_;
+    Notifier& notifier_;
+    std::unique_ptr<FileChooser> chooser_;
+    QString lastTableName_;
+    bool shownBefore_ = false;
+};
+
+}  // namespace ws

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "tests/PrintTestSupport.h"
+#include "tests/QtPrinters.h"
+
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "common/Arithmetic.h"
+#include "common/RecordingCanvas.h"
+#include "table/LevelTable.h"
+#include "table/QtTablePrinting.h"
+#include "table/TablePrinting.h"
+
+namespace ws {
+namespace {
+
+using Kind = RecordingCanvas::Kind;
+using Op = RecordingCanvas::Op;
+
+// With the recording canvas's metrics: header text 18 high (9 points), rows 14 (7 points).
+constexpr int kHeaderHeight = 21;  // 18 x 12 div 10
+constexpr int kRowHeight = 16;     // 14 x 12 div 10
+
+class TablePrintingTest : public ::testing::Test {
+protected:
+    MeasurementState state;
+    LevelTable table{state};
+    RecordingCanvas canvas;
+    const PrintDate printed{"02/03/25", "14:05:06"};
+
+    void SetUp() override { table.resetToDefault(); }
+
+    // A page of 8750 x 10000: the table is 7000 wide, every grid pixel 10 printer pixels.
+    void printPage(int firstRow, int lastRow, int width = 8750) {
+        canvas.clear();
+        PrintTablePage(canvas, width, 10000, table, firstRow, lastRow, "Title", printed);
+    }
+    // Data-row bands: the FillRects after the 14 header cells.
+    std::vector<Op> bands() const {
+        auto fills = canvas.opsOf(Kind::FillRect);
+        return std::vector<Op>(fills.begin() + 14, fills.end());
+    }
+    // The texts printed in the data rows (after the title and the 14 headers, before the date).
+    std::vector<Op> cellTexts() const {
+        auto texts = canvas.opsOf(Kind::TextOut);
+        return std::vector<Op>(texts.begin() + 15, texts.end() - 1);
+    }
+};
+
+TEST_F(TablePrintingTest, PrintRangeChoosesThePages) {
+    const struct {
+        int first, last;
+        std::vector<int> pages;
+    } cases[] = {{1, 2, {1, 2}}, {1, 1, {1, 2}}, {2, 2, {2}}};
+    for (const auto& c : cases) {
+        const auto pages = TablePagesToPrint(c.first, c.last);
+        std::vector<int> numbers;
+        for (const auto& p : pages) numbers.push_back(p.number);
+        EXPECT_EQ(numbers, c.pages) << c.first << "-" << c.last;
+    }
+    const auto both = TablePagesToPrint(1, 2);
+    EXPECT_EQ(std::pair(both[0].firstRow, both[0].lastRow), std::pair(1, 61));
+    EXPECT_EQ(both[0].title, "Lindqvark Wheelsight 1.0 - Page 1");
+    EXPECT_EQ(std::pair(both[1].firstRow, both[1].lastRow), std::pair(62, 97));
+    EXPECT_EQ(both[1].title, "Lindqvark Wheelsight 1.0 - Page 2");
+}
+
+TEST_F(TablePrintingTest, RowsOfEachPageOnAlternatingBands) {
+    const struct {
+        int first, last;
+        int tableRows;
+        int printedFirst, printedCount;
+    } cases[] = {{1, 61, 97, 1, 61}, {62, 97, 97, 62, 35}, {1, 61, 50, 1, 49}, {62, 97, 50, 62, 0}};
+    for (const auto& c : cases) {
+        std::vector<QStringList> rows(static_cast<size_t>(c.tableRows));
+        for (int r = 0; r < c.tableRows; ++r) rows[static_cast<size_t>(r)] = {QString::number(r), "s", "n"};
+        table.replaceRows(rows);
+        printPage(c.first, c.last);
+        const auto printedBands = bands();
+        ASSERT_EQ(static_cast<int>(printedBands.size()), c.printedCount) << c.first << " of " << c.tableRows;
+        const int top = 500 + 2 * kHeaderHeight + kHeaderHeight;
+        for (int i = 0; i < c.printedCount; ++i) {
+            const Op& band = printedBands[static_cast<size_t>(i)];
+            const int row = c.printedFirst + i;
+            EXPECT_EQ(std::vector<int>({band.x1, band.y1, band.x2, band.y2}),
+                      std::vector<int>({875, top + i * kRowHeight, 7875, top + (i + 1) * kRowHeight}))
+                << row;
+            EXPECT_EQ(band.brush.colour, row % 2 == 1 ? kWhite : kSilver) << row;
+        }
+        const auto texts = cellTexts();
+        ASSERT_EQ(static_cast<int>(texts.size()), 14 * c.printedCount);
+        if (c.printedCount > 0) {
+            EXPECT_EQ(texts.front().text, QString::number(c.printedFirst));
+            EXPECT_EQ(texts[texts.size() - 14].text, QString::number(c.printedFirst + c.printedCount - 1));
+        }
+        // The frame closes under the last row, and the date line stands two rows below it.
+        const int bottom = top + c.printedCount * kRowHeight;
+        const auto lines = canvas.opsOf(Kind::LineTo);
+        EXPECT_EQ(lines[3].y2, bottom);
+        EXPECT_EQ(canvas.opsOf(Kind::TextOut).back().y1, bottom + 2 * kRowHeight);
+    }
+}
+
+TEST_F(TablePrintingTest, HeaderAndCellsInTheirColoursAndFonts) {
+    table.setCell(ColTonewheel, 0, "Wheel");
+    table.setCell(ColScaled, 1, "a text longer than its column");
+    printPage(1, 2);
+    const auto texts = canvas.opsOf(Kind::TextOut);
+    const Op& title = texts[0];
+    EXPECT_EQ(title.text, "Title");
+    EXPECT_EQ(std::pair(title.x1, title.y1), std::pair(875, 500));
+    EXPECT_EQ(title.font, (Canvas::Font{"Arial", 12, false, kBlack}));
+
+    const auto fills = canvas.opsOf(Kind::FillRect);
+    int x = 875;
+    for (int c = 0; c < kTableColumns; ++c) {
+        const int width = kGridColumnWidths[static_cast<size_t>(c)] * 10;
+        const Op& cell = fills[static_cast<size_t>(c)];
+        EXPECT_EQ(std::vector<int>({cell.x1, cell.y1, cell.x2, cell.y2}), std::vector<int>({x, 542, x + width, 563})) << c;
+        EXPECT_EQ(cell.brush.colour, HeaderColors[static_cast<size_t>(c)]) << c;
+        const Op& header = texts[1 + static_cast<size_t>(c)];
+        EXPECT_EQ(header.text, table.cell(c, 0));
+        EXPECT_EQ(std::pair(header.x1, header.y1), std::pair(x + 4, 544)) << c;
+        EXPECT_EQ(header.font, (Canvas::Font{"Arial", 9, true, kBlack})) << c;
+        EXPECT_EQ(header.brush.colour, HeaderColors[static_cast<size_t>(c)]) << c;
+        for (int row = 0; row < 2; ++row) {
+            const Op& text = texts[15 + static_cast<size_t>(row * 14 + c)];
+            EXPECT_EQ(std::pair(text.x1, text.y1), std::pair(x + 4, 563 + row * kRowHeight + 2)) << c;
+            EXPECT_EQ(text.font.colour, ColumnTextColors[static_cast<size_t>(c)]) << c;
+            EXPECT_EQ(text.font.bold, c == 0 || c == 5 || c == 6) << c;
+            EXPECT_EQ(text.font.pointSize, 7);
+            EXPECT_EQ(text.brush.colour, row == 0 ? kWhite : kSilver);
+        }
+        x += width;
+    }
+    EXPECT_EQ(texts[1].text, "Wheel");
+    EXPECT_EQ(texts[15 + ColScaled].text, "a text longer than its column");
+
+    const Op& date = texts.back();
+    EXPECT_EQ(date.text, "Print date: 02/03/25  Time: 14:05:06");
+    EXPECT_EQ(std::pair(date.x1, date.y1), std::pair(875, 563 + 2 * kRowHeight + 2 * kRowHeight));
+    EXPECT_EQ(date.font, (Canvas::Font{"Arial", 10, false, kBlack}));
+}
+
+TEST_F(TablePrintingTest, FrameAndColumnLinesAtEightyPerCentOfThePage) {
+    // 8750 wide: exact widths from 875 to 7875; 4800 wide: rounded widths 219 and 329.
+    const struct {
+        int pageWidth;
+        int narrow, wide;
+    } cases[] = {{8750, 400, 600}, {4800, 219, 329}};
+    for (const auto& c : cases) {
+        printPage(1, 3, c.pageWidth);
+        const int X0 = Round(c.pageWidth * 0.1);
+        std::vector<int> edges;
+        int x = X0;
+        for (int col = 0; col < kTableColumns; ++col) {
+            x += kGridColumnWidths[static_cast<size_t>(col)] == 40 ? c.narrow : c.wide;
+            edges.push_back(x);
+        }
+        const int R = edges.back();
+        const int T = 500 + 42, B = T + kHeaderHeight + 3 * kRowHeight;
+        const auto lines = canvas.opsOf(Kind::LineTo);
+        ASSERT_EQ(lines.size(), 5u + 13u);
+        const std::vector<std::vector<int>> frame = {
+            {X0, T + kHeaderHeight, R, T + kHeaderHeight}, {X0, T, R, T}, {R, T, R, B}, {R, B, X0, B}, {X0, B, X0, T}};
+        for (size_t i = 0; i < frame.size(); ++i)
+            EXPECT_EQ(std::vector<int>({lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2}), frame[i]) << i;
+        for (size_t i = 0; i < 13; ++i) {
+            const Op& line = lines[5 + i];
+            EXPECT_EQ(std::vector<int>({line.x1, line.y1, line.x2, line.y2}), std::vector<int>({edges[i], T, edges[i], B}))
+                << i;
+            EXPECT_EQ(line.pen.colour, kBlack);
+        }
+    }
+}
+
+class TablePdfTest : public TablePrintingTest {
+protected:
+    QTemporaryDir folder;
+    RecordingNotifier notifier;
+};
+
+TEST_F(TablePdfTest, PrintRangesGiveTheirPageCountsInAPdf) {
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        int first, last, pages;
+    } cases[] = {{1, 2, 2}, {1, 1, 2}, {2, 2, 1}};
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("table-%1-%2.pdf").arg(c.first).arg(c.last));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        PrintTablePages(printer, table, c.first, c.last, notifier);
+        EXPECT_EQ(PdfPageCount(path), c.pages) << c.first << "-" << c.last;
+        EXPECT_EQ(printer.docName(), "Lindqvark Wheelsight Table");
+    }
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TablePdfTest, DialogOffersPagesOneToTwoAndItsChoiceIsPrinted) {
+    const struct {
+        bool pageRange;
+        int from, to;
+        int pages;
+    } cases[] = {{false, 0, 0, 2}, {true, 2, 2, 1}, {true, 1, 1, 2}};
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("dialog-%1-%2.pdf").arg(c.from).arg(c.to));
+        WhenPrintDialogOpens([&](QPrintDialog& dialog) {
+            EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintPageRange));
+            EXPECT_EQ(std::pair(dialog.minPage(), dialog.maxPage()), std::pair(1, 2));
+            EXPECT_EQ(std::pair(dialog.fromPage(), dialog.toPage()), std::pair(1, 2));
+            if (c.pageRange) {
+                dialog.printer()->setPrintRange(QPrinter::PageRange);
+                dialog.printer()->setFromTo(c.from, c.to);
+            }
+            AcceptToPdf(dialog, path);
+        });
+        PrintTable1Click(nullptr, table, notifier);
+        EXPECT_EQ(PdfPageCount(path), c.pages) << c.from << "-" << c.to;
+    }
+    WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
+    PrintTable1Click(nullptr, table, notifier);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TablePdfTest, PrinterThatCannotStartIsReported) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath("missing/table.pdf"));
+    PrintTablePages(printer, table, 1, 2, notifier);
+    ASSERT_EQ(notifier.warnings.size(), 1);
+    EXPECT_TRUE(notifier.warnings[0].startsWith("The table could not be printed")) << notifier.warnings[0].toStdString();
+}
+
+}  // namespace
+}  // namespace ws

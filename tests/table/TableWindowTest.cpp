@@ -1,0 +1,433 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/QtPrinters.h"
+
+#include "common/Notifier.h"
+#include "table/QtLevelCellDelegate.h"
+#include "table/TableFiles.h"
+#include "table/Vireo_Analyzer_table.h"
+
+namespace ws {
+namespace {
+
+class RecordingNotifier : public Notifier {
+public:
+    QStringList warnings;
+    void showWarning(const QString& text) override { warnings.append(text); }
+    void showError(const QString& text) override { warnings.append(text); }
+};
+
+// Answers the file dialogs from a script: each answer a full path, or empty text for Cancel.
+class ScriptedChooser : public FileChooser {
+public:
+    QStringList answers;
+    std::vector<FileDialogSetup> setups;
+    QString chooseFile(const FileDialogSetup& setup) override {
+        setups.push_back(setup);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+};
+
+// Each test runs with its own home folder (documents, settings) and a fresh table and window.
+class TableWindowTest : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    QByteArray previousHome = qgetenv("HOME");
+    MeasurementState state;
+    LevelTable table{state};
+    RecordingNotifier notifier;
+    ScriptedChooser* chooser = nullptr;
+    std::unique_ptr<TForm13> window;
+
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("HOME", home.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
+        table.resetToDefault();
+        state = MeasurementState{};
+    }
+    void TearDown() override {
+        window.reset();
+        qputenv("HOME", previousHome);
+    }
+    void createWindow() {
+        auto script = std::make_unique<ScriptedChooser>();
+        chooser = script.get();
+        window = std::make_unique<TForm13>(table, notifier, std::move(script));
+    }
+    void showWindow() {
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    QString documentFile(const char* name) const { return QDir(home.filePath("docs")).filePath(QString::fromLatin1(name)); }
+    QString saveTableFile(const char* name, const QString& levelOfRow1) {
+        QDir(home.path()).mkpath("docs");
+        const QString saved = table.cell(ColLevel, 1);
+        table.setCell(ColLevel, 1, levelOfRow1);
+        EXPECT_TRUE(SaveStringGrid(table, documentFile(name)).ok());
+        table.setCell(ColLevel, 1, saved);
+        return documentFile(name);
+    }
+    QColor pixelInCell(int column, int row) {
+        LevelGridView& grid = *window->StringGridLevels;
+        const QImage image = grid.grab().toImage();
+        const QRect cell = grid.visualRect(table.index(row, column)).translated(grid.viewport()->pos());
+        return image.pixelColor(cell.right() - 3, cell.center().y());
+    }
+};
+
+TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
+    createWindow();
+    const struct {
+        QAction* item;
+        const char* caption;
+        const char* shortcut;
+        int tag;  // -1: none
+        const char* hint;
+    } items[] = {
+        {window->LoadTable1, "Open Table", "Ctrl+O", -1, "Open table from .VRA file (text-readable)"},
+        {window->SaveTableas1, "Save Table as...", "Ctrl+S", -1, "Save complete table as .VRA file (text-readable)"},
+        {window->ImportRefColumnText1, "Import Reference Column", "", 4,
+         "Import a text file containing 91 level values to Reference column"},
+        {window->ImportLevelsColumnText1, "Import Levels Column", "", 5,
+         "Import a text file containing 91 level values to Level column"},
+        {window->N1955ColumntoLevels1, "1955 Generator CapSet ", "", 0, ""},
+        {window->N1961ColumntoLevels1, "1961 Generator CapSet ", "", 1, ""},
+        {window->N1972ColumntoLevels1, "1972 Generator CapSet ", "", 2, ""},
+        {window->RecappedCapSettoLevels1, "Recapped Generator CapSet ", "", 3, ""},
+        {window->ExportScaledLevelsText1, "Export Scaled Levels Column...", "", -1,
+         "Create a text File containing Scaled Levels column"},
+        {window->PrintTable1, "Print Table", "Ctrl+P", -1, ""},
+        {window->CloseTaperEditor1, "Close Table", "Ctrl+Q", -1, "Close generator table window"},
+        {window->CopytoReference1, "Copy Levels to Reference", "Ctrl+R", -1,
+         "Copy recorded and scaled levels to Reference column"},
+        {window->ClearLevels1, "Clear Levels", "", -1, "Set Levels column to 0"},
+        {window->ResetTable1, "Reset to Default", "Ctrl+N", -1, "Reset to factory defaults (reload)"},
+    };
+    QSignalSpy hints(window.get(), &TForm13::statusTextChanged);
+    for (const auto& i : items) {
+        EXPECT_EQ(i.item->text(), QString::fromLatin1(i.caption));
+        EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut))) << i.caption;
+        EXPECT_EQ(i.item->data().isValid() ? i.item->data().toInt() : -1, i.tag) << i.caption;
+        i.item->hover();
+        ASSERT_FALSE(hints.isEmpty());
+        EXPECT_EQ(hints.takeLast().at(0).toString(), QString::fromLatin1(i.hint)) << i.caption;
+    }
+
+    // Captions in menu order, "-" for a separator.
+    const auto layout = [](const QMenu& menu) {
+        QStringList captions;
+        for (const QAction* a : menu.actions()) captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        return captions;
+    };
+    const QList<QAction*> menus = window->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "File");
+    EXPECT_EQ(layout(*menus[0]->menu()),
+              QStringList({"Open Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
+                           "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "-", "Print Table", "-",
+                           "Close Table"}));
+    EXPECT_EQ(menus[1]->text(), "Actions");
+    EXPECT_EQ(layout(*menus[1]->menu()),
+              QStringList({"Copy Levels to Reference", "Clear Levels", "-", "Reset to Default"}));
+
+    emit menus[0]->menu()->aboutToHide();
+    EXPECT_EQ(hints.takeLast().at(0).toString(), "");
+}
+
+TEST_F(TableWindowTest, EveryFileActionOpensItsDialogInTheUserFolder) {
+    createWindow();
+    using Kind = FileDialogSetup::Kind;
+    const QString openFilter = "VRA Analyzer Table|*.vra|VRG Generator Table|*.vrg|Text Files (*.*)|*.txt|All Files (*.*)|*.*";
+    const QString saveFilter = "VRA Analyzer Table|*.vra|Text Files (*.*)|*.txt|All Files (*.*)|*.*";
+    const struct {
+        QAction* item;
+        Kind kind;
+        const char* title;
+        const QString& filter;
+        int filterIndex;
+        const char* extension;
+        const char* proposedName;
+    } dialogs[] = {
+        {window->LoadTable1, Kind::Open, "Open Analyzer Table File (VRA):", openFilter, 1, "*.vra", "Vireo_Analyzer_data.vra"},
+        {window->SaveTableas1, Kind::Save, "Save Analyzer Table File (VRA):", saveFilter, 1, "*.vra", "Vireo_Analyzer_data.vra"},
+        {window->RecappedCapSettoLevels1, Kind::Open, "Open Vireo Generator Table File (VRG):", openFilter, 2, "*.vrg",
+         "Vireo_GeneratorLevels.vrg"},
+        {window->ImportRefColumnText1, Kind::Open, "Open Raw Levels Text File (TXT, CSV):", openFilter, 3, "*.txt",
+         "tg_levels_textfile.txt"},
+        {window->ExportScaledLevelsText1, Kind::Save, "Save Levels Text File (TXT, CSV):", saveFilter, 2, "*.txt",
+         "tg_levels_textfile.txt"},
+    };
+    const QString userFolder = QDir(home.path()).filePath("Documents/Wheelsight");
+    for (const auto& d : dialogs) {
+        chooser->setups.clear();
+        d.item->trigger();  // cancelled
+        ASSERT_EQ(chooser->setups.size(), 1u) << d.title;
+        const FileDialogSetup& s = chooser->setups.front();
+        EXPECT_EQ(s.kind, d.kind) << d.title;
+        EXPECT_EQ(s.title, QString::fromLatin1(d.title));
+        EXPECT_EQ(s.filter, d.filter) << d.title;
+        EXPECT_EQ(s.filterIndex, d.filterIndex) << d.title;
+        EXPECT_EQ(s.defaultExtension, QString::fromLatin1(d.extension)) << d.title;
+        EXPECT_EQ(s.proposedName, QString::fromLatin1(d.proposedName)) << d.title;
+        EXPECT_EQ(s.initialFolder, userFolder) << d.title;
+    }
+    EXPECT_TRUE(QDir(userFolder).exists());
+    // Cancelled dialogs changed nothing.
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_FALSE(state.RescalePending);
+    EXPECT_TRUE(notifier.warnings.isEmpty());
+}
+
+TEST_F(TableWindowTest, OpenAndSaveNameTheFileInTheCaptionOnlyWhenTheySucceed) {
+    const QString stored = saveTableFile("stored.vra", "44.5");
+    createWindow();
+
+    chooser->answers = {stored};
+    window->LoadTable1Click();
+    EXPECT_EQ(table.cell(ColLevel, 1), "44.5");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
+    EXPECT_EQ(window->lastTableName(), stored);
+
+    const QString copy = documentFile("copy.vra");
+    chooser->answers = {copy};
+    window->SaveTableas1Click();
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)");
+    EXPECT_EQ(window->lastTableName(), copy);
+
+    // A failed open or save is reported and keeps the caption and the last table name.
+    const QString empty = documentFile("empty.vra");
+    QFile(empty).open(QIODevice::WriteOnly);
+    chooser->answers = {empty, stored + "/not/a/folder.vra", ""};
+    window->LoadTable1Click();
+    window->SaveTableas1Click();
+    window->LoadTable1Click();
+    EXPECT_EQ(notifier.warnings.size(), 2);
+    EXPECT_EQ(table.cell(ColLevel, 1), "44.5");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)");
+    EXPECT_EQ(window->lastTableName(), copy);
+}
+
+TEST_F(TableWindowTest, ImportAndExportItemsUseTheirTags) {
+    QDir(home.path()).mkpath("docs");
+    const QString generator = documentFile("gen.vrg");
+    QFile file(generator);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("header\r\nTG, strip, note, 12.5, 13, 14, 15\r\n");
+    file.close();
+    QByteArray column = "Values\r\n";
+    for (int v = 1; v <= 91; ++v) column += QByteArray::number(v * 2) + "\r\n";
+    const QString columnFile = documentFile("column.txt");
+    QFile columnOut(columnFile);
+    ASSERT_TRUE(columnOut.open(QIODevice::WriteOnly));
+    columnOut.write(column);
+    columnOut.close();
+    createWindow();
+
+    chooser->answers = {generator, generator, columnFile, columnFile};
+    window->N1961ColumntoLevels1->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 1), "13");
+    window->RecappedCapSettoLevels1->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 1), "15");
+    window->ImportLevelsColumnText1->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 91), "182");
+    EXPECT_EQ(table.cell(ColRef, 91), "0");
+    window->ImportColumnText1Click(ColRef);  // as the main window calls it
+    EXPECT_EQ(table.cell(ColRef, 91), "182");
+
+    table.setCell(ColScaled, 3, "3,5");
+    const QString exported = documentFile("scaled.txt");
+    chooser->answers = {exported};
+    window->ExportScaledLevelsText1->trigger();
+    QFile in(exported);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().startsWith("Scaled\r\n0\r\n0\r\n3.5\r\n"));
+    EXPECT_TRUE(notifier.warnings.isEmpty());
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+}
+
+TEST_F(TableWindowTest, TheLastTableIsLoadedOnTheFirstShowOnly) {
+    const QString stored = saveTableFile("last.vra", "21.5");
+    createWindow();
+    window->setLastTableName(stored);
+    showWindow();
+    EXPECT_EQ(table.cell(ColLevel, 1), "21.5");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+
+    table.setCell(ColLevel, 1, "typed");
+    window->CloseTaperEditor1->trigger();
+    EXPECT_FALSE(window->isVisible());
+    showWindow();
+    EXPECT_EQ(table.cell(ColLevel, 1), "typed");
+    EXPECT_EQ(window->lastTableName(), stored);
+}
+
+TEST_F(TableWindowTest, AMissingLastTableBecomesNone) {
+    createWindow();
+    window->setLastTableName(documentFile("deleted.vra"));
+    showWindow();
+    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_EQ(table.cell(ColLevel, 1), "0");
+    EXPECT_TRUE(notifier.warnings.isEmpty());
+}
+
+TEST_F(TableWindowTest, CopyToReferenceRunsTheMainWindowsHandlerWhenOneIsConnected) {
+    createWindow();
+    table.setCell(ColScaled, 2, "9.9");
+    window->CopytoReference1->trigger();
+    EXPECT_EQ(table.cell(ColRef, 2), "9.9");
+
+    table.setCell(ColScaled, 2, "7.7");
+    QSignalSpy requested(window.get(), &TForm13::copyToReferenceRequested);
+    window->CopytoReference1->trigger();
+    EXPECT_EQ(requested.count(), 1);
+    EXPECT_EQ(table.cell(ColRef, 2), "9.9");
+}
+
+TEST_F(TableWindowTest, WindowPositionAndHeightComeFromTheSettingsAndGoBack) {
+    createWindow();
+    EXPECT_EQ(window->pos(), QPoint(10, 10));
+    EXPECT_EQ(window->width(), 736);
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+    window.reset();
+
+    {
+        QSettings settings("Lindqvark", "Wheelsight");
+        settings.setValue("TableFormTop", 120);
+        settings.setValue("TableFormLeft", 30);
+        settings.setValue("TableFormHeight", 300);
+    }
+    createWindow();
+    EXPECT_EQ(window->pos(), QPoint(30, 120));
+    EXPECT_EQ(window->height(), 300);
+    window->move(44, 55);
+    window->resize(window->width(), 250);
+    window.reset();
+    QSettings settings("Lindqvark", "Wheelsight");
+    EXPECT_EQ(settings.value("TableFormTop").toInt(), 55);
+    EXPECT_EQ(settings.value("TableFormLeft").toInt(), 44);
+    EXPECT_EQ(settings.value("TableFormHeight").toInt(), 250);
+}
+
+TEST_F(TableWindowTest, TheGridHasItsColumnWidthsAndRowHeight) {
+    createWindow();
+    const int widths[kTableColumns] = {40, 60, 60, 60, 60, 60, 60, 60, 40, 40, 40, 40, 40, 40};
+    for (int c = 0; c < kTableColumns; ++c) EXPECT_EQ(window->StringGridLevels->columnWidth(c), widths[c]) << c;
+    for (int r : {0, 1, 96}) EXPECT_EQ(window->StringGridLevels->rowHeight(r), 18) << r;
+}
+
+TEST_F(TableWindowTest, TheSelectedRowsFixedCellsStandOutAndTheHeaderStaysOnTop) {
+    createWindow();
+    showWindow();
+    const QColor buttonFace = window->StringGridLevels->palette().color(QPalette::Button);
+    ASSERT_NE(buttonFace, kInactiveCaption.toQColor());
+    table.selectCell(ColDistort, 8);
+    QCoreApplication::processEvents();
+    for (int c = ColTonewheel; c <= ColRef; ++c) {
+        EXPECT_EQ(pixelInCell(c, 8), kInactiveCaption.toQColor()) << c;
+        EXPECT_EQ(pixelInCell(c, 7), buttonFace) << c;
+    }
+    EXPECT_EQ(pixelInCell(ColFactory, 0), HeaderColors[ColFactory].toQColor());
+
+    table.selectCell(ColLevel, 9);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixelInCell(ColStrip, 8), buttonFace);
+    EXPECT_EQ(pixelInCell(ColStrip, 9), kInactiveCaption.toQColor());
+
+    // Far down the table the header row still covers the top of the grid, and the current row
+    // lies below it.
+    table.setCurrentRow(90);
+    QCoreApplication::processEvents();
+    LevelGridView& grid = *window->StringGridLevels;
+    EXPECT_GE(grid.visualRect(table.index(90, ColLevel)).top(), 18);
+    const QImage image = grid.grab().toImage();
+    const QRect factoryColumn = grid.visualRect(table.index(90, ColFactory)).translated(grid.viewport()->pos());
+    EXPECT_EQ(image.pixelColor(factoryColumn.right() - 3, grid.viewport()->y() + 9), HeaderColors[ColFactory].toQColor());
+}
+
+TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    const struct {
+        int fromColumn, fromRow;
+        Qt::Key key;
+        int column, row;
+    } moves[] = {
+        {ColLevel, 4, Qt::Key_Left, ColLevel, 4},
+        {ColLevel, 1, Qt::Key_Up, ColLevel, 1},
+        {ColK7, 4, Qt::Key_Home, ColLevel, 4},
+        {ColScaled, 4, Qt::Key_Down, ColScaled, 5},
+        {ColScaled, 4, Qt::Key_Right, ColDistort, 4},
+    };
+    for (const auto& m : moves) {
+        table.selectCell(m.fromColumn, m.fromRow);
+        QTest::keyClick(&grid, m.key);
+        EXPECT_EQ(table.currentColumn(), m.column) << m.key;
+        EXPECT_EQ(table.currentRow(), m.row) << m.key;
+        EXPECT_EQ(state.SelectedTonewheel, m.row) << m.key;
+    }
+
+    const auto clickCell = [&grid, this](int column, int row) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(table.index(row, column)).center());
+    };
+    table.selectCell(ColLevel, 3);
+    clickCell(ColNote, 6);
+    EXPECT_EQ(table.currentRow(), 3);
+    EXPECT_EQ(table.currentColumn(), ColLevel);
+    clickCell(ColK2, 6);
+    EXPECT_EQ(table.currentRow(), 6);
+    EXPECT_EQ(table.currentColumn(), ColK2);
+    EXPECT_EQ(state.SelectedTonewheel, 6);
+}
+
+TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoint) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keypadDecimal{Qt::Key_Comma, ",", Qt::KeypadModifier};  // a layout whose keypad gives ","
+    const struct {
+        int row;
+        std::vector<Key> keys;
+        const char* stored;
+    } cases[] = {
+        {2, {{Qt::Key_1, "1", {}}, {Qt::Key_2, "2", {}}, keypadDecimal, {Qt::Key_5, "5", Qt::KeypadModifier}}, "12.5"},
+        {3, {keypadDecimal, {Qt::Key_7, "7", {}}}, ".7"},
+        {4, {{Qt::Key_1, "1", {}}, {Qt::Key_Comma, ",", {}}, {Qt::Key_5, "5", {}}}, "1,5"},
+        {5, {{Qt::Key_A, "a", {}}, {Qt::Key_Space, " ", {}}, {Qt::Key_B, "b", {}}}, "a b"},
+    };
+    for (const auto& c : cases) {
+        table.selectCell(ColLevel, c.row);
+        state.RescalePending = false;
+        for (const Key& k : c.keys) {
+            QWidget* target = grid.indexWidget(grid.currentIndex());
+            QTest::sendKeyEvent(QTest::Click, target ? target : &grid, k.key, QString::fromLatin1(k.text), k.modifiers);
+        }
+        QWidget* editor = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(editor, nullptr) << c.stored;
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor commits after the key
+        EXPECT_EQ(table.cell(ColLevel, c.row), QString::fromLatin1(c.stored));
+        EXPECT_TRUE(state.RescalePending) << c.stored;
+    }
+}
+
+}  // namespace
+}  // namespace ws
