@@ -1,0 +1,86 @@
+// The capture step and the whole acquisition tick on a live recording engine, fed in real time
+// by the simulated tonewheel generator.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <chrono>
+#include <thread>
+
+#include "common/Notifier.h"
+#include "common/QPainterCanvas.h"
+#include "measurement/AcquisitionCycle.h"
+#include "measurement/CaptureStep.h"
+#include "measurement/audio/GeneratedDevices.h"
+#include "measurement/audio/RecordingEngine.h"
+#include "measurement/audio/SimulatedGenerator.h"
+#include "table/LevelTable.h"
+
+namespace {
+
+using namespace ws;
+
+struct SilentNotifier final : Notifier {
+    void showWarning(const QString&) override {}
+    void showError(const QString&) override {}
+};
+struct OffSwitch final : StopSwitch {
+    bool on = false;
+    bool isChecked() const override { return on; }
+    void setChecked(bool value) override { on = value; }
+};
+
+// A recording engine recording from the simulated generator, with the capture step on it.
+struct LiveCapture {
+    RecordingEngine engine{[] {
+        std::vector<std::unique_ptr<DeviceSource>> devices;
+        devices.push_back(std::make_unique<PacedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>()));
+        return devices;
+    }()};
+    MeasurementState state;
+    OffSwitch stop;
+    SilentNotifier notifier;
+    QImage scopeBitmap = makeViewBitmap(258, 180);
+    CaptureStep step{engine, state, stop, notifier, scopeBitmap};
+
+    LiveCapture() {
+        engine.recordInit(0);
+        engine.recordSetInput(kMasterInput, kInputOn, 0.8f);
+        state.RecordChannel = engine.recordStart(44100, 1, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a full block recorded
+    }
+};
+
+void BM_CaptureStep(benchmark::State& run) {
+    LiveCapture live;
+    for (auto _ : run) {
+        live.step.CaptureAndDrawScope();
+        benchmark::DoNotOptimize(live.state.SignalStable);
+    }
+}
+BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// Everything but the level graph redraw, which belongs to the graph's own benchmarks.
+void BM_WholeTick(benchmark::State& run) {
+    LiveCapture live;
+    LevelTable table(live.state);
+    table.resetToDefault();
+    live.state.SelectedTonewheel = 1;
+    QImage spectrumBitmap = makeViewBitmap(483, 238);
+    AcquisitionCycle cycle(live.state, table, spectrumBitmap);
+    cycle.CaptureAndDrawScope = [&live] { live.step.CaptureAndDrawScope(); };
+    const Controls controls;
+    for (auto _ : run) benchmark::DoNotOptimize(cycle.TimerRefreshTimer(controls).Valid);
+}
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

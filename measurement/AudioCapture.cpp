@@ -1,0 +1,98 @@
+#include "measurement/AudioCapture.h"
+
+namespace ws {
+
+namespace {
+
+// Menus may insert "&" hotkey marks into a caption; names are compared without them.
+QString withoutHotkeyMarks(QString caption) { return caption.remove(QLatin1Char('&')); }
+
+float volumeOf(const GainSlider& gain) { return static_cast<float>(gain.value() / 125.0); }
+
+}  // namespace
+
+AudioCapture::AudioCapture(AudioLibrary& library, MeasurementState& state, StopSwitch& stop, RefreshTimer& timer,
+                           const GainSlider& gain, Notifier& notifier)
+    : library_(library), state_(state), stop_(stop), timer_(timer), gain_(gain), notifier_(notifier) {}
+
+bool AudioCapture::CheckLibraryVersion() {
+    if ((library_.version() >> 16) == (kAudioLibraryVersion >> 16)) return true;
+    notifier_.showError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
+    return false;
+}
+
+std::vector<InputDeviceItem> AudioCapture::BuildInputDeviceMenu(bool ctrlHeld) {
+    stop_.setChecked(true);
+    std::vector<InputDeviceItem> items;
+    AudioDeviceInfo info;
+    for (int device = 0; library_.recordDeviceInfo(device, info); ++device) {
+        items.push_back(InputDeviceItem{info.name, device, QStringLiteral("Device%1").arg(device)});
+        if (!library_.recordInit(device)) {
+            ShowAudioError(QStringLiteral("Can't initialize device"));
+            continue;
+        }
+        // An empty remembered name is a first run, whatever the device is called.
+        if (device == AudioInputIdx && !ctrlHeld && !AudioInputName.isEmpty() && withoutHotkeyMarks(info.name) == AudioInputName) {
+            items.back().checked = true;
+            StartRecording(AudioInputIdx);
+        }
+    }
+    SliderLevelChange();
+    return items;
+}
+
+void AudioCapture::StartRecording(int device) {
+    if (AudioInputIdx < 0) {
+        stop_.setChecked(true);
+        return;
+    }
+    for (int input = 0; library_.recordSetInput(input, kInputOff, kVolumeUnchanged); ++input) {
+    }
+    if (!library_.recordSetDevice(device)) {
+        ShowAudioError(QStringLiteral("Can't set device. Please select other audio input."));
+        failureEnding();
+        return;
+    }
+    if (!library_.recordSetInput(kMasterInput, kInputOn, volumeOf(gain_))) {
+        ShowAudioError(QStringLiteral("Can't set input. Please select other audio input."));
+        failureEnding();
+        return;
+    }
+    state_.RecordChannel = library_.recordStart(kSampleRate, kRecordChannels, kRecordFlags);
+    if (state_.RecordChannel == 0) {
+        ShowAudioError(QStringLiteral("Can't start recording. Please select other audio input."));
+        failureEnding();
+        return;
+    }
+    state_.HarmonicPercent.fill(0.0);
+    stop_.setChecked(false);
+    timer_.setEnabled(true);
+}
+
+void AudioCapture::failureEnding() {
+    stop_.setChecked(true);
+    timer_.setEnabled(false);
+}
+
+void AudioCapture::ActionAudioInputsChange(int tag, const QString& caption) {
+    stop_.setChecked(true);
+    AudioInputIdx = tag;
+    AudioInputName = withoutHotkeyMarks(caption);
+    StartRecording(AudioInputIdx);
+}
+
+void AudioCapture::SliderLevelChange() {
+    if (state_.RecordChannel != 0) library_.recordSetInput(kMasterInput, kInputVolumeOnly, volumeOf(gain_));
+}
+
+void AudioCapture::AbRockerSwitchStopClick() {
+    if (!stop_.isChecked()) StartRecording(AudioInputIdx);
+}
+
+void AudioCapture::ShowAudioError(const QString& text) {
+    notifier_.showWarning(QStringLiteral("%1\r\n(error code: %2)").arg(text, QString::number(library_.errorCode())));
+}
+
+void AudioCapture::FreeLibrary() { library_.release(); }
+
+}  // namespace ws

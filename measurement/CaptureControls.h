@@ -1,0 +1,30 @@
+#pragma once
+// The main-window controls that audio capture and the capture step work with. The window
+// implements them over its widgets; tests use plain values.
+
+namespace ws {
+
+// AbRockerSwitchStop: on = no capture.
+class StopSwitch {
+public:
+    virtual ~StopSwitch() = default;
+    virtual bool isChecked() const = 0;
+    // Sets the switch without running its click handler.
+    virtual void setChecked(bool on) = 0;
+};
+
+// TimerRefresh, the 60 ms acquisition timer.
+class RefreshTimer {
+public:
+    virtual ~RefreshTimer() = default;
+    virtual void setEnabled(bool enabled) = 0;
+};
+
+// SliderLevel ("Input Gain"), 0.000001 to 125; value / 125 is the recording volume.
+class GainSlider {
+public:
+    virtual ~GainSlider() = default;
+    virtual double value() const = 0;
+};
+
+}  // namespace ws

@@ -1,0 +1,36 @@
+#pragma once
+// A recording device as the engine sees it: something that, once started, delivers mono samples
+// at 44100 per second to a sink on a thread of its own.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+namespace ws {
+
+// Where a started device delivers. Called on the device's thread only: never blocks, allocates
+// or locks.
+class SampleSink {
+public:
+    // count mono samples, full scale +-1.0.
+    virtual void write(const float* samples, std::size_t count) noexcept = 0;
+    // count mono 16-bit samples.
+    virtual void write(const std::int16_t* samples, std::size_t count) noexcept = 0;
+    // The device stopped delivering by itself (unplugged, stream error).
+    virtual void streamFailed() noexcept = 0;
+
+protected:
+    ~SampleSink() = default;
+};
+
+class DeviceSource {
+public:
+    virtual ~DeviceSource() = default;
+    virtual QString name() const = 0;
+    // Opens the device and starts delivering to sink; false when it cannot. User-interface thread.
+    virtual bool start(SampleSink& sink) = 0;
+    // Stops delivering and closes the device: sink is not called after this returns. Does nothing
+    // when not started. User-interface thread.
+    virtual void stop() = 0;
+};
+
+}  // namespace ws

@@ -1,0 +1,120 @@
+#include "measurement/audio/RecordingEngine.h"
+
+namespace ws {
+
+namespace {
+
+constexpr std::size_t kLevelSamples = 882;  // 20 ms at 44100 per second
+constexpr int kDataBytes = 8192;            // 4096 samples of 2 bytes, 2048 magnitudes of 4
+
+}  // namespace
+
+RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices) {
+    devices_.reserve(devices.size());
+    for (auto& source : devices) devices_.push_back(Device{std::move(source)});
+}
+
+RecordingEngine::~RecordingEngine() { stopRecording(); }
+
+bool RecordingEngine::fail(AudioErrorCode code) {
+    errorCode_ = code;
+    return false;
+}
+
+bool RecordingEngine::isDevice(int device) const {
+    return device >= 0 && static_cast<std::size_t>(device) < devices_.size();
+}
+
+bool RecordingEngine::isRecordingChannel(std::uint32_t channel) {
+    if (channel != 0 && channel == channel_) return true;
+    return fail(kAudioErrorHandle);
+}
+
+void RecordingEngine::stopRecording() {
+    if (recording_ >= 0) devices_[static_cast<std::size_t>(recording_)].source->stop();
+    recording_ = -1;
+    channel_ = 0;
+}
+
+std::uint32_t RecordingEngine::version() { return kAudioLibraryVersion; }
+
+bool RecordingEngine::recordDeviceInfo(int device, AudioDeviceInfo& info) {
+    if (!isDevice(device)) return fail(kAudioErrorNoDevice);
+    info.name = devices_[static_cast<std::size_t>(device)].source->name();
+    return true;
+}
+
+bool RecordingEngine::recordInit(int device) {
+    if (!isDevice(device)) return fail(kAudioErrorNoDevice);
+    devices_[static_cast<std::size_t>(device)].initialised = true;
+    current_ = device;
+    return true;
+}
+
+bool RecordingEngine::recordSetDevice(int device) {
+    if (!isDevice(device)) return fail(kAudioErrorNoDevice);
+    if (!devices_[static_cast<std::size_t>(device)].initialised) return fail(kAudioErrorNotInitialised);
+    current_ = device;
+    return true;
+}
+
+bool RecordingEngine::recordSetInput(int input, std::uint32_t flags, float volume) {
+    if (current_ < 0) return fail(kAudioErrorNotInitialised);
+    if (input != 0 && input != kMasterInput) return fail(kAudioErrorNoInput);
+    const bool volumeValid = volume == kVolumeUnchanged || (volume >= 0.0f && volume <= 1.0f);
+    const bool flagsValid = flags == kInputVolumeOnly || flags == kInputOn || flags == kInputOff;
+    if (!volumeValid || !flagsValid) return fail(kAudioErrorParameter);
+    Device& device = devices_[static_cast<std::size_t>(current_)];
+    if (flags == kInputOn) device.inputOn = true;
+    if (flags == kInputOff) device.inputOn = false;
+    if (volume != kVolumeUnchanged) device.volume = volume;
+    if (current_ == recording_) ring_.setGain(device.gain());
+    return true;
+}
+
+std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::uint32_t flags) {
+    if (current_ < 0) return fail(kAudioErrorNotInitialised);
+    if (sampleRate != kSampleRate || channels != kRecordChannels || flags != kRecordFlags) return fail(kAudioErrorFormat);
+    stopRecording();
+    Device& device = devices_[static_cast<std::size_t>(current_)];
+    ring_.reset();
+    ring_.setGain(device.gain());
+    if (!device.source->start(ring_)) return fail(kAudioErrorDeviceOpen);
+    recording_ = current_;
+    if (++lastHandle_ == 0) ++lastHandle_;
+    channel_ = lastHandle_;
+    return channel_;
+}
+
+int RecordingEngine::channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) {
+    if (!isRecordingChannel(channel)) return -1;
+    ring_.newest(samples.data(), samples.size());
+    return kDataBytes;
+}
+
+int RecordingEngine::channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) {
+    if (!isRecordingChannel(channel)) return -1;
+    ring_.newest(spectrumSamples_.data(), spectrumSamples_.size());
+    spectrum_.compute(spectrumSamples_, magnitudes);
+    return kDataBytes;
+}
+
+std::uint32_t RecordingEngine::channelLevel(std::uint32_t channel) {
+    if (!isRecordingChannel(channel)) return kLevelFailed;
+    if (ring_.failed()) {
+        fail(kAudioErrorStreamFailed);
+        return kLevelFailed;
+    }
+    return static_cast<std::uint32_t>(ring_.peak(kLevelSamples));
+}
+
+int RecordingEngine::errorCode() { return errorCode_; }
+
+bool RecordingEngine::release() {
+    stopRecording();
+    for (Device& device : devices_) device.initialised = false;
+    current_ = -1;
+    return true;
+}
+
+}  // namespace ws

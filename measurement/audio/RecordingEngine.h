@@ -1,0 +1,62 @@
+#pragma once
+// The one implementation of the recording library, for every kind of device. The device records
+// into a RecordingRing on its own thread; every other call runs on the user-interface thread.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "measurement/Spectrum4096.h"
+#include "measurement/audio/AudioLibrary.h"
+#include "measurement/audio/DeviceSource.h"
+#include "measurement/audio/RecordingRing.h"
+
+namespace ws {
+
+class RecordingEngine final : public AudioLibrary {
+public:
+    // The devices in the order the library numbers them (0, 1, ...).
+    explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices);
+    // Stops the recording.
+    ~RecordingEngine() override;
+    RecordingEngine(const RecordingEngine&) = delete;
+    RecordingEngine& operator=(const RecordingEngine&) = delete;
+
+    std::uint32_t version() override;
+    bool recordDeviceInfo(int device, AudioDeviceInfo& info) override;
+    bool recordInit(int device) override;
+    bool recordSetInput(int input, std::uint32_t flags, float volume) override;
+    bool recordSetDevice(int device) override;
+    std::uint32_t recordStart(int sampleRate, int channels, std::uint32_t flags) override;
+    int channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) override;
+    int channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) override;
+    std::uint32_t channelLevel(std::uint32_t channel) override;
+    int errorCode() override;
+    bool release() override;
+
+private:
+    struct Device {
+        std::unique_ptr<DeviceSource> source;
+        bool initialised = false;
+        bool inputOn = true;
+        float volume = 1.0f;
+        float gain() const { return inputOn ? volume : 0.0f; }
+    };
+
+    bool fail(AudioErrorCode code);
+    bool isDevice(int device) const;
+    bool isRecordingChannel(std::uint32_t channel);
+    void stopRecording();
+
+    std::vector<Device> devices_;
+    int current_ = -1;           // the device initialised or selected last
+    int recording_ = -1;         // the device now recording
+    std::uint32_t channel_ = 0;  // its channel handle, 0 while none records
+    std::uint32_t lastHandle_ = 0;
+    int errorCode_ = kAudioOk;
+    RecordingRing ring_;
+    Spectrum4096 spectrum_;
+    std::array<std::int16_t, kSampleCount> spectrumSamples_{};
+};
+
+}  // namespace ws

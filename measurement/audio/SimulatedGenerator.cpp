@@ -1,0 +1,55 @@
+#include "measurement/audio/SimulatedGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "measurement/MeasurementState.h"
+#include "measurement/Tonewheels.h"
+
+namespace ws {
+
+namespace {
+
+// The program shows peak / 200 x 0.85 mV at fine calibration 10, and the engine applies the
+// volume 100 / 125 = 0.8 as the samples enter: a level of L mV needs a peak of L x 200 / 0.68.
+constexpr double kPeakPerMillivolt = 200.0 / (0.85 * 0.8) / 32768.0;
+constexpr float kNoiseDeviation = 3e-4f;  // about 10 units of the 16-bit scale
+constexpr unsigned kNoiseSeed = 4711;
+
+}  // namespace
+
+SimulatedGenerator::Tone SimulatedGenerator::toneOf(int tonewheel) {
+    // Fixed per wheel, so the same wheel always reads the same: level within +-8 % of the factory
+    // level, 2nd harmonic 2 to 4 %, 3rd 1 to 3 %.
+    const double level = FactoryLevel[static_cast<std::size_t>(tonewheel)] * (1.0 + 0.08 * std::sin(tonewheel * 2.3));
+    const double second = 0.02 + 0.005 * (tonewheel * 7 % 5);
+    const double third = 0.01 + 0.005 * (tonewheel * 3 % 5);
+    // The program shows the peak: scale the waveform's largest excursion to the level.
+    double shapePeak = 0.0;
+    for (int i = 0; i < 3600; ++i) {
+        const double p = 2.0 * std::numbers::pi * i / 3600;
+        shapePeak = std::max(shapePeak, std::abs(std::sin(p) + second * std::sin(2.0 * p) + third * std::sin(3.0 * p)));
+    }
+    return Tone{TonewheelFreq[static_cast<std::size_t>(tonewheel)], level * kPeakPerMillivolt / shapePeak, second, third};
+}
+
+SimulatedGenerator::SimulatedGenerator() : tone_(toneOf(1)), random_(kNoiseSeed), noise_(0.0f, kNoiseDeviation) {}
+
+void SimulatedGenerator::render(float* out, std::size_t count) {
+    constexpr double twoPi = 2.0 * std::numbers::pi;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (sampleInTone_ == kSamplesPerTonewheel) {
+            sampleInTone_ = 0;
+            tonewheel_ = tonewheel_ % kMeasuredTonewheels + 1;
+            tone_ = toneOf(tonewheel_);
+        }
+        const double p = phase_;
+        const double value = tone_.amplitude * (std::sin(p) + tone_.second * std::sin(2.0 * p) + tone_.third * std::sin(3.0 * p));
+        out[i] = static_cast<float>(value) + noise_(random_);
+        phase_ = std::fmod(phase_ + twoPi * tone_.frequency / kSampleRate, twoPi);
+        ++sampleInTone_;
+    }
+}
+
+}  // namespace ws

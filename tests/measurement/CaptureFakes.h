@@ -1,0 +1,64 @@
+#pragma once
+// Stand-ins for the main window's controls and message boxes, and a scripted recording library.
+#include <gmock/gmock.h>
+
+#include <QString>
+#include <vector>
+
+#include "common/Notifier.h"
+#include "measurement/CaptureControls.h"
+#include "measurement/audio/AudioLibrary.h"
+
+namespace ws {
+
+struct FakeStopSwitch final : StopSwitch {
+    bool on = true;
+    bool isChecked() const override { return on; }
+    void setChecked(bool value) override { on = value; }
+};
+
+struct FakeTimer final : RefreshTimer {
+    bool enabled = false;
+    void setEnabled(bool value) override { enabled = value; }
+};
+
+struct FakeGainSlider final : GainSlider {
+    double level = 100.0;
+    double value() const override { return level; }
+};
+
+// Records every message with the STOP switch and timer as they were while it was shown.
+struct RecordingNotifier final : Notifier {
+    struct Message {
+        QString text;
+        bool error;
+        bool stopOn;
+        bool timerEnabled;
+    };
+    const FakeStopSwitch* stop = nullptr;
+    const FakeTimer* timer = nullptr;
+    std::vector<Message> messages;
+
+    void showWarning(const QString& text) override { record(text, false); }
+    void showError(const QString& text) override { record(text, true); }
+    void record(const QString& text, bool error) {
+        messages.push_back({text, error, stop != nullptr && stop->on, timer != nullptr && timer->enabled});
+    }
+};
+
+class MockAudioLibrary : public AudioLibrary {
+public:
+    MOCK_METHOD(std::uint32_t, version, (), (override));
+    MOCK_METHOD(bool, recordDeviceInfo, (int device, AudioDeviceInfo& info), (override));
+    MOCK_METHOD(bool, recordInit, (int device), (override));
+    MOCK_METHOD(bool, recordSetInput, (int input, std::uint32_t flags, float volume), (override));
+    MOCK_METHOD(bool, recordSetDevice, (int device), (override));
+    MOCK_METHOD(std::uint32_t, recordStart, (int sampleRate, int channels, std::uint32_t flags), (override));
+    MOCK_METHOD(int, channelSamples, (std::uint32_t channel, (std::array<std::int16_t, kSampleCount>& samples)), (override));
+    MOCK_METHOD(int, channelSpectrum, (std::uint32_t channel, (std::array<float, kSpectrumBins>& magnitudes)), (override));
+    MOCK_METHOD(std::uint32_t, channelLevel, (std::uint32_t channel), (override));
+    MOCK_METHOD(int, errorCode, (), (override));
+    MOCK_METHOD(bool, release, (), (override));
+};
+
+}  // namespace ws

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "tests/QtPrinters.h"
+#include "tests/WavFile.h"
+
+#include "common/NumberFormat.h"
+#include "common/QPainterCanvas.h"
+#include "measurement/AcquisitionCycle.h"
+#include "measurement/CaptureStep.h"
+#include "measurement/Tonewheels.h"
+#include "measurement/audio/RecordingEngine.h"
+#include "table/LevelTable.h"
+#include "tests/measurement/CaptureFakes.h"
+#include "measurement/audio/GeneratedDevices.h"
+#include "measurement/audio/RecordingFile.h"
+#include "measurement/audio/RecordingRing.h"
+#include "measurement/audio/SimulatedGenerator.h"
+
+namespace ws {
+namespace {
+
+std::vector<float> render(SampleGenerator& generator, std::size_t count) {
+    std::vector<float> out(count, 99.0f);
+    generator.render(out.data(), count);
+    return out;
+}
+
+class RecordingFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
+    // Stereo: left 0.5, 0.25, -0.5; right -0.25, 0.25, 0.0 of full scale.
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -8192, 8192, 8192, -16384, 0}));
+    struct Case {
+        bool loop;
+        std::vector<float> expected;
+    } const cases[] = {
+        {true, {0.125f, 0.25f, -0.25f, 0.125f, 0.25f, -0.25f, 0.125f}},
+        {false, {0.125f, 0.25f, -0.25f, 0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        auto file = RecordingFile::open(path("stereo.wav"), c.loop, error);
+        ASSERT_NE(file, nullptr) << error.toStdString();
+        EXPECT_EQ(file->frames(), 3);
+        EXPECT_EQ(render(*file, 7), c.expected) << c.loop;
+    }
+}
+
+TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
+    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, {100, 200}));
+    QFile text(path("notes.wav"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a recording\n");
+    text.close();
+    const auto shown = [this](const char* name) { return QDir::toNativeSeparators(path(name)); };
+    QString error;
+    EXPECT_EQ(RecordingFile::open(path("48k.wav"), true, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The recording %1 has 48000 samples per second. Only recordings with 44100 samples per second can be measured.")
+                         .arg(shown("48k.wav")));
+    // Unreadable files: the file and libsndfile's reason.
+    for (const char* name : {"notes.wav", "missing.wav"}) {
+        const QString start = QStringLiteral("Cannot read the recording %1:\n").arg(shown(name));
+        EXPECT_EQ(RecordingFile::open(path(name), true, error), nullptr) << name;
+        EXPECT_TRUE(error.startsWith(start)) << error.toStdString();
+        EXPECT_GT(error.size(), start.size()) << error.toStdString();
+    }
+}
+
+// At the designed gain (volume 0.8) and fine calibration (0.85), peak / 200 x 0.85 mV shows a
+// level near the factory level; each wheel sounds for a second at its nominal frequency.
+TEST(SimulatedGeneratorTest, PlaysTheTonewheelsInTurnNearTheirFactoryLevels) {
+    SimulatedGenerator generator;
+    for (int tonewheel : {1, 2, 3}) {
+        const auto samples = render(generator, SimulatedGenerator::kSamplesPerTonewheel);
+        float peak = 0.0f;
+        int risingZeroCrossings = 0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            peak = std::max(peak, std::abs(samples[i]));
+            if (i > 0 && samples[i - 1] < 0.0f && samples[i] >= 0.0f) ++risingZeroCrossings;
+        }
+        const double shownMillivolts = peak * 32768 * 0.8 / 200 * 0.85;
+        const double factory = FactoryLevel[static_cast<std::size_t>(tonewheel)];
+        EXPECT_NEAR(shownMillivolts, factory, 0.1 * factory) << tonewheel;
+        EXPECT_NEAR(risingZeroCrossings, TonewheelFreq[static_cast<std::size_t>(tonewheel)], 1.5) << tonewheel;
+    }
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
+        const auto tone = SimulatedGenerator::toneOf(tonewheel);
+        EXPECT_GE(tone.second, 0.02);
+        EXPECT_LE(tone.second, 0.04);
+        EXPECT_GE(tone.third, 0.01);
+        EXPECT_LE(tone.third, 0.03);
+    }
+}
+
+// The whole program's view of the simulated device: the real tick at the designed input gain
+// (volume 0.8) and fine calibration fills the rows of the wheels played with about their factory
+// levels, and above the pedal range (where the analysis's harmonic windows still overlap the
+// fundamental) with their 2nd and 3rd harmonics.
+TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
+    auto device = std::make_unique<SteppedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>());
+    SteppedDevice& input = *device;
+    std::vector<std::unique_ptr<DeviceSource>> devices;
+    devices.push_back(std::move(device));
+    RecordingEngine engine(std::move(devices));
+    MeasurementState state;
+    LevelTable table(state);
+    table.resetToDefault();
+    state.SelectedTonewheel = 1;
+    ASSERT_TRUE(engine.recordInit(0));
+    ASSERT_TRUE(engine.recordSetInput(kMasterInput, kInputOn, 0.8f));
+    state.RecordChannel = engine.recordStart(44100, 1, 0);
+    FakeStopSwitch stop;
+    stop.on = false;
+    RecordingNotifier notifier;
+    QImage scopeBitmap = makeViewBitmap(258, 180);
+    QImage spectrumBitmap = makeViewBitmap(483, 238);
+    CaptureStep step(engine, state, stop, notifier, scopeBitmap);
+    AcquisitionCycle cycle(state, table, spectrumBitmap);
+    cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
+
+    constexpr int kPlayed = 14;
+    for (int tick = 0; tick < kPlayed * 44100 / 2646; ++tick) {
+        input.advance(2646);
+        cycle.TimerRefreshTimer(Controls{});
+    }
+    for (int tonewheel = 1; tonewheel <= kPlayed; ++tonewheel) {
+        const double factory = FactoryLevel[static_cast<std::size_t>(tonewheel)];
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, tonewheel)), factory, 0.1 * factory) << tonewheel;
+    }
+    for (int tonewheel : {13, 14}) {
+        const auto tone = SimulatedGenerator::toneOf(tonewheel);
+        EXPECT_NEAR(TextToNumber(table.cell(ColK2, tonewheel)), 100 * tone.second, 0.5) << tonewheel;
+        EXPECT_NEAR(TextToNumber(table.cell(ColK2 + 1, tonewheel)), 100 * tone.third, 0.5) << tonewheel;
+    }
+    for (int row = kPlayed + 1; row < table.rowCount(); ++row) ASSERT_EQ(table.cell(ColLevel, row), "0") << row;
+    EXPECT_TRUE(notifier.messages.empty());
+}
+
+// Counts what a device delivers.
+struct CountingSink final : SampleSink {
+    std::atomic<std::size_t> samples{0};
+    void write(const float*, std::size_t count) noexcept override { samples += count; }
+    void write(const std::int16_t*, std::size_t count) noexcept override { samples += count; }
+    void streamFailed() noexcept override {}
+};
+
+struct ConstantGenerator final : SampleGenerator {
+    void render(float* out, std::size_t count) override { std::fill(out, out + count, 0.25f); }
+};
+
+TEST(PacedDeviceTest, DeliversInRealTimeUntilStopped) {
+    PacedDevice device(QStringLiteral("paced"), std::make_unique<ConstantGenerator>());
+    CountingSink sink;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(device.start(sink));
+    while (sink.samples.load() < 2000 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    device.stop();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const std::size_t delivered = sink.samples.load();
+    EXPECT_GE(delivered, 2000u);
+    // Never ahead of the clock by more than one 10 ms block.
+    EXPECT_LE(static_cast<double>(delivered), elapsed * 44100 + 441);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(sink.samples.load(), delivered) << "nothing after stop";
+}
+
+TEST(SteppedDeviceTest, DeliversOnlyWhatItIsAskedFor) {
+    SteppedDevice device(QStringLiteral("stepped"), std::make_unique<ConstantGenerator>());
+    CountingSink sink;
+    device.advance(100);
+    EXPECT_EQ(sink.samples.load(), 0u) << "not started";
+    ASSERT_TRUE(device.start(sink));
+    device.advance(2646);
+    device.advance(10000);
+    EXPECT_EQ(sink.samples.load(), 12646u);
+    device.stop();
+    device.advance(100);
+    EXPECT_EQ(sink.samples.load(), 12646u);
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,98 @@
+// wheelsight-measure: measures a recording of a tonewheel generator with the program's own
+// acquisition tick and writes the level table.
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QLocale>
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+#include "MeasureRecording.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+// Recordings longer than this show their progress on a terminal.
+constexpr double kProgressAboveSeconds = 10.0;
+
+QString shortest(double value) { return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest); }
+
+void printError(const QString& text) { std::fprintf(stderr, "wheelsight-measure: %s\n", qPrintable(text)); }
+
+// The value of a numeric option within [low, high]; nullopt, after a message, when it is not.
+std::optional<double> numberOption(const QCommandLineParser& parser, const QString& name, double fallback, double low, double high) {
+    if (!parser.isSet(name)) return fallback;
+    bool ok = false;
+    const double value = parser.value(name).toDouble(&ok);
+    if (ok && value >= low && value <= high) return value;
+    printError(QStringLiteral("--%1 takes a number from %2 to %3, not \"%4\".")
+                   .arg(name, shortest(low), shortest(high), parser.value(name)));
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The views of the tick are drawn off screen; text needs a platform but never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Measures a recording of a tonewheel generator (44100 samples per second) tick by tick, as the "
+        "analyser does with its input, and writes the level table."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("RECORDING"), QStringLiteral("The recording to measure (WAV, FLAC, ...)."));
+    parser.addOptions({
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The table file to write."), QStringLiteral("TABLE.vra")},
+        {QStringLiteral("table"), QStringLiteral("Start from this table file instead of the default table."), QStringLiteral("START.vra")},
+        {QStringLiteral("export"), QStringLiteral("Also write the Scaled column to this text file."), QStringLiteral("SCALED.txt")},
+        {QStringLiteral("gain"), QStringLiteral("Input Gain, 0.000001 to 125 (default 100)."), QStringLiteral("G")},
+        {QStringLiteral("fine"), QStringLiteral("Fine calibration, -25 to 25 (default 10)."), QStringLiteral("F")},
+        {QStringLiteral("shift"), QStringLiteral("Rec Shift in per cent, -50 to 50 (default 0)."), QStringLiteral("S")},
+    });
+    parser.process(app);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1 || !parser.isSet(QStringLiteral("output"))) {
+        printError(QStringLiteral("usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
+                                  "[--gain G] [--fine F] [--shift S]"));
+        return kExitUsage;
+    }
+    const auto gain = numberOption(parser, QStringLiteral("gain"), 100.0, 0.000001, 125.0);
+    const auto fine = numberOption(parser, QStringLiteral("fine"), 10.0, -25.0, 25.0);
+    const auto shift = numberOption(parser, QStringLiteral("shift"), 0.0, -50.0, 50.0);
+    if (!gain || !fine || !shift) return kExitUsage;
+
+    ws::MeasureOptions options;
+    options.recording = positional.front();
+    options.output = parser.value(QStringLiteral("output"));
+    options.startTable = parser.value(QStringLiteral("table"));
+    options.exportFile = parser.value(QStringLiteral("export"));
+    options.gain = *gain;
+    options.fine = *fine;
+    options.shift = *shift;
+
+    // Progress on a terminal for long recordings, one update per per cent.
+    int shownPercent = -1;
+    std::function<void(std::int64_t, std::int64_t)> progress;
+    if (isatty(STDERR_FILENO) != 0)
+        progress = [&shownPercent](std::int64_t done, std::int64_t total) {
+            if (static_cast<double>(total) * ws::kSecondsPerTick <= kProgressAboveSeconds) return;
+            const int percent = static_cast<int>(100 * done / total);
+            if (percent == shownPercent) return;
+            shownPercent = percent;
+            std::fprintf(stderr, "\rMeasuring: %3d %%", percent);
+        };
+
+    const ws::MeasureResult result = ws::MeasureRecording(options, progress);
+    if (shownPercent >= 0) std::fprintf(stderr, "\n");
+    if (!result.error.isEmpty()) {
+        printError(result.error);
+        return kExitFailed;
+    }
+    for (const ws::MeasuredRow& row : result.rows)
+        std::printf("%2d  %-4s  %7s mV  distortion %5s %%\n", row.tonewheel, qPrintable(row.note), qPrintable(row.level),
+                    qPrintable(row.distort.isEmpty() ? QStringLiteral("0") : row.distort));
+    return 0;
+}
