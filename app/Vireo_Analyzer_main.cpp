@@ -1,7 +1,9 @@
 #include "app/Vireo_Analyzer_main.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +15,7 @@
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
 #include "app/StatusHints.h"
+#include "app/WidgetCaptureControls.h"
 #include "app/widgets/BevelPanel.h"
 #include "app/widgets/HorizontalMeter.h"
 #include "app/widgets/PaintBox.h"
@@ -23,6 +26,7 @@
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
+#include "measurement/audio/AudioDevices.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
@@ -102,6 +106,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
       fileChooser_(std::move(services.fileChooser)),
       table_(state_),
+      audio_(std::move(services.audio)),
       editing_(table_, state_, geometry_, graphBitmap_),
       cycle_(state_, table_, spectrumBitmap_) {
     setObjectName(QStringLiteral("Form12"));
@@ -114,6 +119,17 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     move(50, 50);
     TimerRefresh.setInterval(kTickIntervalMs);
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
+
+    // The recording library is there from the start of the process, as a loaded library is.
+    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFile}, notifier_);
+    stopSwitch_ = std::make_unique<RockerStopSwitch>(*AbRockerSwitchStop);
+    refreshTimer_ = std::make_unique<QtRefreshTimer>(TimerRefresh);
+    gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
+    capture_ = std::make_unique<AudioCapture>(*audio_, state_, *stopSwitch_, *refreshTimer_, *gainSlider_, notifier_);
+    captureStep_ = std::make_unique<CaptureStep>(*audio_, state_, *stopSwitch_, notifier_, scopeBitmap_);
+    connect(SliderLevel, &ValueSlider::valueChanged, this, &TForm12::SliderLevelChange);
+    connect(AbRockerSwitchStop, &RockerSwitch::clicked, this, &TForm12::AbRockerSwitchStopClick);
+    cycle_.CaptureAndDrawScope = [this] { captureStep_->CaptureAndDrawScope(); };
     cycle_.DrawGraph = [this] { DrawScreenGraph(graphBitmap_, state_.SelectedTonewheel, table_, geometry_); };
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,
@@ -288,6 +304,9 @@ void TForm12::buildMenu() {
 
     SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("Input Device"));
     SelectInputDevice1->setObjectName(QStringLiteral("SelectInputDevice1"));
+    // Checking one device unchecks the others; none is checked until one is chosen.
+    inputDevices_ = new QActionGroup(this);
+    inputDevices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 
     About1 = menuBar()->addAction(QStringLiteral("About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -304,6 +323,8 @@ void TForm12::FormCreate() {
         QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
         readMainWindowSettings(store, settings_);
     }
+    capture_->AudioInputIdx = settings_.AudioInputIdx;
+    capture_->AudioInputName = settings_.AudioInputName;
     move(settings_.MainFormLeft, settings_.MainFormTop);
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
@@ -328,6 +349,11 @@ void TForm12::FormCreate() {
     // Drawn once with nothing selected, not shown before the first tick.
     DrawScreenGraph(graphBitmap_, -1, table_, geometry_);
 
+    if (!capture_->CheckLibraryVersion()) return;
+    // Holding Ctrl while the program starts keeps the remembered device from being reselected.
+    const bool ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    fillInputDeviceMenu(capture_->BuildInputDeviceMenu(ctrlHeld));
+
     state_.SelectedTonewheel = 1;
     state_.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
@@ -336,6 +362,19 @@ void TForm12::FormCreate() {
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
     TimerRefresh.start();
+}
+
+void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
+    for (const InputDeviceItem& device : items) {
+        // "&" would mark a hotkey in a menu caption; doubled it shows as itself.
+        QAction* item = SelectInputDevice1->addAction(QString(device.caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setObjectName(device.name);
+        item->setData(device.tag);
+        item->setCheckable(true);
+        item->setChecked(device.checked);
+        inputDevices_->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { ActionAudioInputsChange(item); });
+    }
 }
 
 void TForm12::FormDestroy() {
@@ -347,8 +386,13 @@ void TForm12::FormDestroy() {
     settings_.InputCal = SliderLevel->value();
     settings_.InputFine = SliderFineCal->value();
     settings_.LastTableUsed = tableWindow_->lastTableName();
-    QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
-    writeMainWindowSettings(store, settings_);
+    settings_.AudioInputIdx = capture_->AudioInputIdx;
+    settings_.AudioInputName = capture_->AudioInputName;
+    {
+        QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
+        writeMainWindowSettings(store, settings_);
+    }
+    capture_->FreeLibrary();
 }
 
 void TForm12::closeEvent(QCloseEvent* event) {
@@ -381,6 +425,16 @@ void TForm12::showReadouts(const Readouts& readouts) {
 }
 
 void TForm12::SliderScaleChange() { state_.RescalePending = true; }
+
+void TForm12::SliderLevelChange() { capture_->SliderLevelChange(); }
+
+void TForm12::AbRockerSwitchStopClick() { capture_->AbRockerSwitchStopClick(); }
+
+void TForm12::ActionAudioInputsChange(const QAction* item) {
+    // The caption as the menu shows it: a doubled "&" is one character of the device's name.
+    const QString caption = QString(item->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    capture_->ActionAudioInputsChange(item->data().toInt(), caption);
+}
 
 void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }
 

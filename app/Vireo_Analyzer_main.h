@@ -12,7 +12,10 @@
 #include "graph/GraphEditing.h"
 #include "graph/GraphGeometry.h"
 #include "measurement/AcquisitionCycle.h"
+#include "measurement/AudioCapture.h"
+#include "measurement/CaptureStep.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/audio/AudioLibrary.h"
 #include "table/FileChooser.h"
 #include "table/LevelTable.h"
 
@@ -26,6 +29,9 @@ namespace ws {
 
 class AboutBox;
 class BevelPanel;
+class QtRefreshTimer;
+class RockerStopSwitch;
+class SliderGain;
 class HorizontalMeter;
 class Notifier;
 class PaintBox;
@@ -35,9 +41,11 @@ class TForm13;
 class ValueSlider;
 
 // What the main window uses of the world around it. Each member left empty is made by the
-// window: message boxes, file dialogs.
+// window: message boxes, the recording engine with the devices of the start options, file
+// dialogs.
 struct MainWindowServices {
     Notifier* notifier = nullptr;  // owned by the caller, outlives the window
+    std::unique_ptr<AudioLibrary> audio;
     std::unique_ptr<FileChooser> fileChooser;
 };
 
@@ -51,6 +59,8 @@ public:
     // The run's one measurement state and level table.
     MeasurementState& state() { return state_; }
     LevelTable& table() { return table_; }
+    // The remembered input device and the recording.
+    const AudioCapture& audioCapture() const { return *capture_; }
     const MainWindowSettings& settings() const { return settings_; }
     // The table window ("Generator Levels"), created by start-up and owned by this window.
     TForm13* tableWindow() const { return tableWindow_.get(); }
@@ -65,6 +75,10 @@ public:
     void TimerRefreshTimer();
     void SliderScaleChange();
     void LogFFTswitch_Click();
+    void SliderLevelChange();
+    void AbRockerSwitchStopClick();
+    // item: a device of the "Input Device" menu.
+    void ActionAudioInputsChange(const QAction* item);
     void DrawingBoxMouseDown(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
     void DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position);
     void DrawingBoxMouseUp(Qt::MouseButton Button, Qt::MouseButtons Shift, QPoint position);
@@ -133,6 +147,8 @@ private:
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
+    // Fills "Input Device" with the items that device selection made.
+    void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
@@ -140,6 +156,12 @@ private:
     std::unique_ptr<FileChooser> fileChooser_;  // handed to the table window at its creation
     MeasurementState state_;
     LevelTable table_;
+    std::unique_ptr<AudioLibrary> audio_;
+    std::unique_ptr<RockerStopSwitch> stopSwitch_;
+    std::unique_ptr<QtRefreshTimer> refreshTimer_;
+    std::unique_ptr<SliderGain> gainSlider_;
+    std::unique_ptr<AudioCapture> capture_;
+    std::unique_ptr<CaptureStep> captureStep_;
     MainWindowSettings settings_;
     QImage graphBitmap_;
     QImage scopeBitmap_;
@@ -150,6 +172,7 @@ private:
     AcquisitionCycle cycle_;
     // Destroyed before the table it shows.
     std::unique_ptr<TForm13> tableWindow_;
+    QActionGroup* inputDevices_ = nullptr;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
 };
