@@ -15,7 +15,10 @@ constexpr double kBarHeight = 9.0;
 
 }  // namespace
 
-HorizontalMeter::HorizontalMeter(QWidget* parent) : QWidget(parent) {}
+HorizontalMeter::HorizontalMeter(QWidget* parent) : QWidget(parent) {
+    // Painted edge to edge: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void HorizontalMeter::setTitle(const QString& title) {
     title_ = title;
@@ -58,6 +61,7 @@ double HorizontalMeter::xOf(double value) const {
 
 void HorizontalMeter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor(40, 40, 40), 1));

@@ -12,14 +12,18 @@ namespace ws {
 namespace {
 
 constexpr double kHalfSweepDegrees = 48.0;
-constexpr int kGlideIntervalMs = 40;
+// One glide step per new value, or per interval while no new value comes: values that arrive
+// every acquisition tick move the pointer in the same repaint as the other instruments.
+constexpr int kGlideIntervalMs = 60;
 // Fraction of the remaining way the pointer moves per glide step: a time constant of about
 // 100 ms, calm enough to read yet quick to follow a new tonewheel.
-constexpr double kGlideFraction = 0.33;
+constexpr double kGlideFraction = 0.45;
 
 }  // namespace
 
 PointerMeter::PointerMeter(QWidget* parent) : QWidget(parent) {
+    // The face covers the whole widget: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     glide_.setInterval(kGlideIntervalMs);
     connect(&glide_, &QTimer::timeout, this, &PointerMeter::advancePointer);
 }
@@ -55,8 +59,9 @@ QString PointerMeter::valueText() const { return FormatFloat(valueMask_, value_)
 void PointerMeter::setValue(double value) {
     if (std::isnan(value) || value == value_) return;
     value_ = value;
-    if (!glide_.isActive()) glide_.start();
-    update();
+    advancePointer();
+    // Restarted, so the timer steps only while no new value comes.
+    if (glide_.isActive()) glide_.start();
 }
 
 void PointerMeter::advancePointer() {
@@ -66,6 +71,8 @@ void PointerMeter::advancePointer() {
     if (std::abs(target - pointer_) < (maximum_ - minimum_) / 1000.0) {
         pointer_ = target;
         glide_.stop();
+    } else if (!glide_.isActive()) {
+        glide_.start();
     }
     update();
 }
@@ -146,7 +153,7 @@ void PointerMeter::drawFace(QPainter& painter) const {
 void PointerMeter::paintEvent(QPaintEvent*) {
     if (face_.size() != size()) {
         face_ = QPixmap(size());
-        face_.fill(Qt::transparent);
+        face_.fill(palette().color(QPalette::Window));
         QPainter facePainter(&face_);
         drawFace(facePainter);
     }
