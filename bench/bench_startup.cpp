@@ -1,6 +1,7 @@
 // Start-up of the main window as the program runs it with --demo: from the window's
 // construction (the whole start-up sequence) to the end of the first acquisition tick, which the
-// 60 ms refresh timer runs; and the construction alone as a counter.
+// 60 ms refresh timer runs; as counters the construction alone, and the first start of the
+// process, which also plans the FFT and initialises PortAudio for the first time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -30,6 +31,7 @@ void BM_StartupToFirstTick(benchmark::State& run) {
     StartOptions options;
     options.demo = true;
     double constructionSeconds = 0.0;
+    static double firstStartSeconds = 0.0;
     for (auto _ : run) {
         QElapsedTimer clock;
         clock.start();
@@ -41,9 +43,12 @@ void BM_StartupToFirstTick(benchmark::State& run) {
         QEventLoop loop;
         QObject::connect(&window.TimerRefresh, &QTimer::timeout, &loop, &QEventLoop::quit, Qt::QueuedConnection);
         loop.exec();
-        run.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (firstStartSeconds == 0.0) firstStartSeconds = seconds;
+        run.SetIterationTime(seconds);
     }
     run.counters["construction_ms"] = benchmark::Counter(constructionSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    run.counters["first_start_ms"] = firstStartSeconds * 1e3;
     if (!notifier.messages.isEmpty()) run.SkipWithError(notifier.messages.join(QLatin1Char('\n')).toStdString().c_str());
 }
 BENCHMARK(BM_StartupToFirstTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);

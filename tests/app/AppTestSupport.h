@@ -5,14 +5,50 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "tests/PrintTestSupport.h"
 
 #include "app/StartOptions.h"
 #include "app/Vireo_Analyzer_main.h"
+#include "measurement/audio/AudioLibrary.h"
 #include "table/FileChooser.h"
 
 namespace ws {
+
+// A recording library that passes every call on to another (the engine as the program makes
+// it), noting the master input volumes it is given; it may report another version word.
+class ObservedLibrary final : public AudioLibrary {
+public:
+    explicit ObservedLibrary(std::unique_ptr<AudioLibrary> engine) : engine_(std::move(engine)) {}
+    std::vector<float> masterVolumes;
+    std::optional<std::uint32_t> reportedVersion;
+
+    std::uint32_t version() override { return reportedVersion.value_or(engine_->version()); }
+    bool recordDeviceInfo(int device, AudioDeviceInfo& info) override { return engine_->recordDeviceInfo(device, info); }
+    bool recordInit(int device) override { return engine_->recordInit(device); }
+    bool recordSetInput(int input, std::uint32_t flags, float volume) override {
+        if (input == kMasterInput) masterVolumes.push_back(volume);
+        return engine_->recordSetInput(input, flags, volume);
+    }
+    bool recordSetDevice(int device) override { return engine_->recordSetDevice(device); }
+    std::uint32_t recordStart(int rate, int channels, std::uint32_t flags) override {
+        return engine_->recordStart(rate, channels, flags);
+    }
+    int channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) override {
+        return engine_->channelSamples(channel, samples);
+    }
+    int channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) override {
+        return engine_->channelSpectrum(channel, magnitudes);
+    }
+    std::uint32_t channelLevel(std::uint32_t channel) override { return engine_->channelLevel(channel); }
+    int errorCode() override { return engine_->errorCode(); }
+    bool release() override { return engine_->release(); }
+
+private:
+    std::unique_ptr<AudioLibrary> engine_;
+};
 
 // Answers the table window's file dialogs from a script: each answer a full path, or empty text
 // for Cancel. Owned by the window; the test keeps a pointer.
@@ -36,9 +72,10 @@ public:
         return std::make_unique<QSettings>(QStringLiteral("Lindqvark"), QStringLiteral("Wheelsight"));
     }
 
-    std::unique_ptr<TForm12> start(const StartOptions& options = {}) {
+    std::unique_ptr<TForm12> start(const StartOptions& options = {}, std::unique_ptr<AudioLibrary> audio = nullptr) {
         MainWindowServices services;
         services.notifier = &notifier;
+        services.audio = std::move(audio);
         auto scripted = std::make_unique<ScriptedChooser>();
         chooser = scripted.get();
         services.fileChooser = std::move(scripted);

@@ -13,40 +13,10 @@
 #include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/AudioDevices.h"
+#include "table/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {
-
-// The recording engine as the program makes it, with every input volume it is given noted.
-class VolumeNotingLibrary final : public AudioLibrary {
-public:
-    explicit VolumeNotingLibrary(std::unique_ptr<AudioLibrary> engine) : engine_(std::move(engine)) {}
-    std::vector<float> masterVolumes;
-
-    std::uint32_t version() override { return engine_->version(); }
-    bool recordDeviceInfo(int device, AudioDeviceInfo& info) override { return engine_->recordDeviceInfo(device, info); }
-    bool recordInit(int device) override { return engine_->recordInit(device); }
-    bool recordSetInput(int input, std::uint32_t flags, float volume) override {
-        if (input == kMasterInput) masterVolumes.push_back(volume);
-        return engine_->recordSetInput(input, flags, volume);
-    }
-    bool recordSetDevice(int device) override { return engine_->recordSetDevice(device); }
-    std::uint32_t recordStart(int rate, int channels, std::uint32_t flags) override {
-        return engine_->recordStart(rate, channels, flags);
-    }
-    int channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) override {
-        return engine_->channelSamples(channel, samples);
-    }
-    int channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) override {
-        return engine_->channelSpectrum(channel, magnitudes);
-    }
-    std::uint32_t channelLevel(std::uint32_t channel) override { return engine_->channelLevel(channel); }
-    int errorCode() override { return engine_->errorCode(); }
-    bool release() override { return engine_->release(); }
-
-private:
-    std::unique_ptr<AudioLibrary> engine_;
-};
 
 class MainWindowDemoTest : public ::testing::Test, public MainWindowFixture {
 protected:
@@ -118,7 +88,7 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
 }
 
 TEST_F(MainWindowDemoTest, StoredInputGainSetsTheSliderAndTheRecordingVolume) {
-    auto engine = std::make_unique<VolumeNotingLibrary>(createRecordingEngine(AudioDeviceOptions{true, {}}, notifier));
+    auto engine = std::make_unique<ObservedLibrary>(createRecordingEngine(AudioDeviceOptions{true, {}}, notifier));
     int index = 0;
     for (AudioDeviceInfo info; engine->recordDeviceInfo(index, info) && info.name != SimulatedGeneratorName();) ++index;
     {
@@ -127,7 +97,7 @@ TEST_F(MainWindowDemoTest, StoredInputGainSetsTheSliderAndTheRecordingVolume) {
         store->setValue(QStringLiteral("AudioInputIdx"), index);
         store->setValue(QStringLiteral("AudioInputName"), SimulatedGeneratorName());
     }
-    VolumeNotingLibrary* noted = engine.get();
+    ObservedLibrary* noted = engine.get();
     MainWindowServices services;
     services.notifier = &notifier;
     services.audio = std::move(engine);
@@ -141,6 +111,24 @@ TEST_F(MainWindowDemoTest, StoredInputGainSetsTheSliderAndTheRecordingVolume) {
     // Moving the slider while recording sets the volume at once.
     window.SliderLevel->setValue(100);
     EXPECT_FLOAT_EQ(noted->masterVolumes.back(), 0.8f);
+}
+
+TEST_F(MainWindowDemoTest, WrongLibraryVersionEndsStartUpAfterTheMessage) {
+    auto engine = std::make_unique<ObservedLibrary>(createRecordingEngine(AudioDeviceOptions{true, {}}, notifier));
+    engine->reportedVersion = 0x02040000;
+    auto window = start(demo(), std::move(engine));
+    EXPECT_EQ(notifier.errors, QStringList{"An incorrect version of BASS.DLL was loaded"});
+    EXPECT_EQ(window->windowTitle(), "Tevo Wheelsight Version 0.96");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->SelectInputDevice1->actions().isEmpty());
+    EXPECT_TRUE(window->AbRockerSwitchStop->isChecked());
+    EXPECT_FALSE(window->TimerRefresh.isActive()) << "nothing to capture";
+    EXPECT_EQ(window->table().cell(ColNote, 1), "") << "no reset";
+    EXPECT_FALSE(window->tableWindow()->isVisible());
+    window->ShowLevlelstable1->trigger();
+    EXPECT_TRUE(window->tableWindow()->isVisible());
+    quit(window);
+    EXPECT_EQ(stored()->value(QStringLiteral("InputCal")).toString(), "100");
 }
 
 TEST_F(MainWindowDemoTest, StopSwitchStopsCaptureAndStartsItAgain) {

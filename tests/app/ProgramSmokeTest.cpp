@@ -32,6 +32,7 @@ TEST(ProgramSmokeTest, RunsWithTheDemoDeviceAndClosesCleanlyOnTermination) {
     EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
     EXPECT_EQ(stored.value(QStringLiteral("InputCal")).toString(), "100");
     EXPECT_EQ(stored.value(QStringLiteral("LastTableUsed")).toString(), "(none)");
+    EXPECT_EQ(stored.value(QStringLiteral("TableFormTop")).toString(), "10") << "the table window's own values";
 }
 
 }  // namespace
