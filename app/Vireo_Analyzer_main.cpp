@@ -329,15 +329,12 @@ void TForm12::FormCreate() {
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
 
-    if (!tableWindow_) {
-        // Reads its own settings; owned here, shown at the end of start-up.
-        tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), this);
-        tableWindow_->setLastTableName(settings_.LastTableUsed);
-        connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar, [this](const QString& hint) {
-            StatusBar->showMessage(hint);
-        });
-        connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
-    }
+    // Reads its own settings; owned here, shown at the end of start-up.
+    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), this);
+    tableWindow_->setLastTableName(settings_.LastTableUsed);
+    connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
+            [this](const QString& hint) { StatusBar->showMessage(hint); });
+    connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
 
     SliderScale->setValue(0);
     state_.RescalePending = true;
@@ -367,7 +364,8 @@ void TForm12::FormCreate() {
 void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
     for (const InputDeviceItem& device : items) {
         // "&" would mark a hotkey in a menu caption; doubled it shows as itself.
-        QAction* item = SelectInputDevice1->addAction(QString(device.caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString caption = QString(device.caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = SelectInputDevice1->addAction(caption);
         item->setObjectName(device.name);
         item->setData(device.tag);
         item->setCheckable(true);

@@ -82,7 +82,8 @@ void HorizontalMeter::paintEvent(QPaintEvent*) {
     painter.drawRect(bar);
     painter.setBrush(sectorColour_);
     const double middle = (minimum_ + maximum_) / 2.0;
-    painter.drawRect(QRectF(xOf(middle - sectorHalfWidth_), kBarTop, xOf(middle + sectorHalfWidth_) - xOf(middle - sectorHalfWidth_), kBarHeight));
+    const double sectorLeft = xOf(middle - sectorHalfWidth_);
+    painter.drawRect(QRectF(sectorLeft, kBarTop, xOf(middle + sectorHalfWidth_) - sectorLeft, kBarHeight));
     painter.setPen(QPen(QColor(60, 60, 60), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(bar);
