@@ -107,7 +107,8 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       fileChooser_(std::move(services.fileChooser)),
       table_(state_),
       audio_(std::move(services.audio)),
-      editing_(table_, state_, geometry_, graphBitmap_),
+      screenGraph_(graphBitmap_, geometry_),
+      editing_(table_, state_, screenGraph_),
       cycle_(state_, table_, spectrumBitmap_) {
     setObjectName(QStringLiteral("Form12"));
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
@@ -130,7 +131,9 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     connect(SliderLevel, &ValueSlider::valueChanged, this, &TForm12::SliderLevelChange);
     connect(AbRockerSwitchStop, &RockerSwitch::clicked, this, &TForm12::AbRockerSwitchStopClick);
     cycle_.CaptureAndDrawScope = [this] { captureStep_->CaptureAndDrawScope(); };
-    cycle_.DrawGraph = [this] { DrawScreenGraph(graphBitmap_, state_.SelectedTonewheel, table_, geometry_); };
+    cycle_.DrawGraph = [this] {
+        if (screenGraph_.Draw(state_.SelectedTonewheel, table_)) DrawingBox->update();
+    };
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,
     // so the caption holds even when start-up ended early.
@@ -344,7 +347,7 @@ void TForm12::FormCreate() {
     scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
     spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
     // Drawn once with nothing selected, not shown before the first tick.
-    DrawScreenGraph(graphBitmap_, -1, table_, geometry_);
+    screenGraph_.Draw(-1, table_);
 
     if (!capture_->CheckLibraryVersion()) return;
     // Holding Ctrl while the program starts keeps the remembered device from being reselected.
@@ -419,7 +422,6 @@ void TForm12::showReadouts(const Readouts& readouts) {
     Ab120Meter1->setValue(static_cast<float>(readouts.MeterLevel));
     PaintBoxScope->update();
     PaintBoxFFT->update();
-    if (readouts.GraphRedrawn) DrawingBox->update();
 }
 
 void TForm12::SliderScaleChange() { state_.RescalePending = true; }

@@ -168,6 +168,7 @@ private:
     QImage spectrumBitmap_;
     // The layout of the last graph drawing, screen or page; pointer events map through it.
     GraphGeometry geometry_;
+    ScreenGraph screenGraph_;
     GraphEditing editing_;
     AcquisitionCycle cycle_;
     // Destroyed before the table it shows.

@@ -21,9 +21,11 @@ void BM_ScreenGraphRedraw(benchmark::State& run) {
     }
     QImage GraphBitmap = ws::makeViewBitmap(766, 341);
     ws::GraphGeometry geometry;
+    ws::ScreenGraph screen(GraphBitmap, geometry);
     int selected = 1;
     for (auto _ : run) {
-        ws::DrawScreenGraph(GraphBitmap, selected, table, geometry);
+        // Another selection every time, so every iteration draws.
+        screen.Draw(selected, table);
         selected = selected % 91 + 1;
         benchmark::DoNotOptimize(GraphBitmap.constBits());
     }

@@ -15,8 +15,8 @@ constexpr double kSmallestLevel = 0.1;  // mV; below it the Level cell reads "0"
 
 }  // namespace
 
-GraphEditing::GraphEditing(LevelCells& table, MeasurementState& state, GraphGeometry& geometry, QImage& GraphBitmap)
-    : table_(table), state_(state), geometry_(geometry), graphBitmap_(GraphBitmap) {}
+GraphEditing::GraphEditing(LevelCells& table, MeasurementState& state, ScreenGraph& screenGraph)
+    : table_(table), state_(state), screenGraph_(screenGraph) {}
 
 std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                                       double RecShift) {
@@ -26,17 +26,17 @@ std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerBut
 std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseMove(PointerButtons Shift, int X, int Y, bool EditOn,
                                                                       double RecShift) {
     if (!Shift.Left && !Shift.Right) return std::nullopt;
-    const int n = std::min(geometry_.XToTonewheel(X), kMeasuredTonewheels);
+    const int n = std::min(screenGraph_.geometry().XToTonewheel(X), kMeasuredTonewheels);
     if (Shift.Left && n > kPedalTonewheels && EditOn && Y > 0) WriteLevel(n, Y, RecShift);
 
-    DrawScreenGraph(graphBitmap_, n, table_, geometry_);
+    screenGraph_.Draw(n, table_);
     table_.setCurrentRow(n);
     state_.SelectedTonewheel = n;
     return GraphPointerReadouts{n, QString::number(n), table_.cell(ColLevel, n) + QStringLiteral(" mV")};
 }
 
 void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
-    const double level = geometry_.YToLevel(Y);
+    const double level = screenGraph_.geometry().YToLevel(Y);
     table_.setCell(ColScaled, n, numberFormat().shortest(level));
     // The slider's range keeps the factor between 0.5 and 1.5.
     const double factor = (std::clamp(RecShift, -50.0, 50.0) + 100) / 100;

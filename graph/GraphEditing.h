@@ -2,11 +2,10 @@
 // Selecting tonewheels and drawing levels with the mouse in the level graph. The main window's
 // DrawingBox handlers gather the pointer, the buttons held, the EDIT switch and Rec Shift and
 // call this; it writes the table, redraws GraphBitmap and says what the readouts show.
-#include <QImage>
 #include <QString>
 #include <optional>
 
-#include "graph/GraphGeometry.h"
+#include "graph/ScreenGraph.h"
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
 
@@ -27,9 +26,9 @@ struct GraphPointerReadouts {
 
 class GraphEditing {
 public:
-    // All four are owned by the main window and outlive this object. The pointer maps through
-    // geometry, the layout of the last graph drawing.
-    GraphEditing(LevelCells& table, MeasurementState& state, GraphGeometry& geometry, QImage& GraphBitmap);
+    // All three are owned by the main window and outlive this object. The pointer maps through
+    // the screen graph's geometry, the layout of the last graph drawing.
+    GraphEditing(LevelCells& table, MeasurementState& state, ScreenGraph& screenGraph);
 
     // A button went down: the same as a move with the buttons now held.
     std::optional<GraphPointerReadouts> DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
@@ -51,8 +50,7 @@ private:
 
     LevelCells& table_;
     MeasurementState& state_;
-    GraphGeometry& geometry_;
-    QImage& graphBitmap_;
+    ScreenGraph& screenGraph_;
 };
 
 }  // namespace ws

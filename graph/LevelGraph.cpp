@@ -35,11 +35,12 @@ void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected
     geometry = ComputeGraphGeometry(X, Y, Width, Height, Scheme);
     const int radius = Round(geometry.ColPitch / 2);
     DrawGraphAxes(canvas, X, Y, Width, Height, Selected, Scheme, geometry);
-    DrawGraphCurve(canvas, Y, Selected, radius, CurveColour(Scheme, CurveFactory), ColFactory, table, geometry);
-    DrawGraphCurve(canvas, Y, Selected, radius, CurveColour(Scheme, CurveReference), ColRef, table, geometry);
-    DrawGraphCurve(canvas, Y, Selected, radius, CurveColour(Scheme, CurveMeasured), ColScaled, table, geometry);
-    DrawGraphCurve(canvas, Y, Selected, radius - 1, CurveColour(Scheme, CurveDistortion), ColDistort, table,
-                   geometry);
+    for (int curve = CurveFactory; curve < kGraphCurveCount; ++curve) {
+        // The distortion dots, drawn last, are one pixel smaller so the others show around them.
+        const int curveRadius = curve == CurveDistortion ? radius - 1 : radius;
+        DrawGraphCurve(canvas, Y, Selected, curveRadius, CurveColour(Scheme, static_cast<GraphCurve>(curve)),
+                       kGraphCurveColumns[static_cast<size_t>(curve)], table, geometry);
+    }
 }
 
 void DrawGraphAxes(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,

@@ -3,13 +3,19 @@
 // table. One routine draws it onto any canvas at any origin and size: the screen image
 // (scheme 0) and the printed page (scheme 1).
 #include <QString>
+#include <array>
 
 #include "common/Canvas.h"
 #include "common/Rgb.h"
 #include "graph/GraphGeometry.h"
+#include "graph/GraphScheme.h"
 #include "measurement/LevelCells.h"
+#include "table/LevelTable.h"
 
 namespace ws {
+
+// The table column each curve plots, in drawing order.
+inline constexpr std::array<int, kGraphCurveCount> kGraphCurveColumns = {ColFactory, ColRef, ColScaled, ColDistort};
 
 // Draws the whole graph into the Width x Height rectangle at (X, Y) and leaves its layout in
 // geometry. Selected 1 to 91 is highlighted (white dots, a lighter line); any other value

@@ -1,15 +1,36 @@
 #pragma once
 // The screen graph: DrawGraph in the screen scheme over the whole of GraphBitmap.
 #include <QImage>
+#include <QString>
+#include <vector>
 
 #include "graph/GraphGeometry.h"
 #include "measurement/LevelCells.h"
 
 namespace ws {
 
-// Redraws GraphBitmap (owned by the main window, sized once at start-up) with Selected
-// highlighted and leaves the screen layout in geometry. The caller copies the bitmap to
-// DrawingBox afterwards.
-void DrawScreenGraph(QImage& GraphBitmap, int Selected, const LevelCells& table, GraphGeometry& geometry);
+class ScreenGraph {
+public:
+    // Both are owned by the main window and outlive this object; GraphBitmap keeps the size it
+    // had at start-up. Every drawing on GraphBitmap goes through this object.
+    ScreenGraph(QImage& GraphBitmap, GraphGeometry& geometry);
+
+    // Draws GraphBitmap with Selected highlighted and leaves the screen layout in geometry
+    // (also after a printout put the page's layout there). The graph's pixels depend only on
+    // Selected and the cells it plots, so a drawing of exactly what the bitmap already shows is
+    // skipped: a valid tick asks for a redraw every 60 ms, mostly with nothing changed. Returns
+    // whether the bitmap changed (the caller then copies it to DrawingBox).
+    bool Draw(int Selected, const LevelCells& table);
+
+    const QImage& bitmap() const { return bitmap_; }
+    const GraphGeometry& geometry() const { return geometry_; }
+
+private:
+    QImage& bitmap_;
+    GraphGeometry& geometry_;
+    bool drawn_ = false;
+    int drawnSelected_ = 0;
+    std::vector<QString> drawnCells_;  // the plotted cells of the last drawing, curve by curve
+};
 
 }  // namespace ws

@@ -44,8 +44,11 @@ void SimulatedGenerator::render(float* out, std::size_t count) {
             tonewheel_ = tonewheel_ % kMeasuredTonewheels + 1;
             tone_ = toneOf(tonewheel_);
         }
-        const double p = phase_;
-        const double value = tone_.amplitude * (std::sin(p) + tone_.second * std::sin(2.0 * p) + tone_.third * std::sin(3.0 * p));
+        // sin 2p = 2 sin p cos p and sin 3p = sin p (3 - 4 sin^2 p): one sine and one cosine a
+        // sample instead of three sines (this runs 44100 times a second on the device's thread).
+        const double s = std::sin(phase_);
+        const double c = std::cos(phase_);
+        const double value = tone_.amplitude * s * (1.0 + 2.0 * tone_.second * c + tone_.third * (3.0 - 4.0 * s * s));
         out[i] = static_cast<float>(value) + noise_(random_);
         phase_ = std::fmod(phase_ + twoPi * tone_.frequency / kSampleRate, twoPi);
         ++sampleInTone_;

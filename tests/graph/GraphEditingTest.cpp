@@ -23,7 +23,8 @@ protected:
     LevelTable table{state};
     GraphGeometry geometry;
     QImage bitmap = makeViewBitmap(766, 341);
-    GraphEditing editing{table, state, geometry, bitmap};
+    ScreenGraph screen{bitmap, geometry};
+    GraphEditing editing{table, state, screen};
 
     void SetUp() override { resetTableAndScreen(); }
 
@@ -34,7 +35,7 @@ protected:
             table.setCell(ColScaled, n, "8.3");
         }
         // The start-up drawing leaves the screen layout behind.
-        DrawScreenGraph(bitmap, -1, table, geometry);
+        screen.Draw(-1, table);
         state = MeasurementState{};
     }
 };

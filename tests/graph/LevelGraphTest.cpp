@@ -265,7 +265,8 @@ TEST_F(LevelGraphTest, ScreenImageShowsBackgroundBandSelectionAndDots) {
     table.setCell(ColScaled, 30, "20");
     table.setCell(ColDistort, 30, "0");
     QImage bitmap = makeViewBitmap(766, 341);
-    DrawScreenGraph(bitmap, 30, table, geometry);
+    ScreenGraph screen(bitmap, geometry);
+    EXPECT_TRUE(screen.Draw(30, table));
     const auto at = [&](int x, int y) { return Rgb::fromQColor(bitmap.pixelColor(x, y)); };
     EXPECT_EQ(geometry.AxisY, 319);
     EXPECT_EQ(at(3, 3), Rgb(16, 32, 16));
@@ -275,6 +276,38 @@ TEST_F(LevelGraphTest, ScreenImageShowsBackgroundBandSelectionAndDots) {
     EXPECT_EQ(at(geometry.TonewheelToX(30), 319 - Round(20 * 311.0 / 26)), kWhite);
     const int factory31 = 319 - Round(TextToNumber(table.cell(ColFactory, 31)) * 311.0 / 26);
     EXPECT_EQ(at(geometry.TonewheelToX(31), factory31), Rgb(95, 158, 160));
+}
+
+// The tick asks for a redraw in every valid tick; the same picture is not drawn twice, but the
+// screen layout always comes back (a printout leaves the page's layout behind).
+TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedAndAlwaysRestoresTheScreenLayout) {
+    QImage bitmap = makeViewBitmap(766, 341);
+    ScreenGraph screen(bitmap, geometry);
+    ASSERT_TRUE(screen.Draw(30, table));
+    geometry = ComputeGraphGeometry(480, 680, 3840, 1709, kPrintScheme);
+    EXPECT_FALSE(screen.Draw(30, table));
+    EXPECT_EQ(geometry.AxisY, 319);
+    EXPECT_EQ(geometry.OriginX, 25);
+
+    const struct {
+        const char* change;
+        int selected;
+        int column, row;
+        const char* text;
+    } changes[] = {
+        {"another selection", 31, ColLevel, 1, "0"},
+        {"a Scaled cell", 31, ColScaled, 40, "12.5"},
+        {"a Ref cell", 31, ColRef, 91, "3"},
+        {"a Factory cell", 31, ColFactory, 1, "60"},
+        {"a Distort cell", 31, ColDistort, 13, "4"},
+    };
+    for (const auto& c : changes) {
+        table.setCell(c.column, c.row, QString::fromLatin1(c.text));
+        EXPECT_TRUE(screen.Draw(c.selected, table)) << c.change;
+    }
+    table.setCell(ColLevel, 50, "99");  // the graph does not plot the Level column
+    table.setCell(ColK2, 50, "3");
+    EXPECT_FALSE(screen.Draw(31, table));
 }
 
 }  // namespace
