@@ -32,6 +32,23 @@ void BM_ScreenGraphRedraw(benchmark::State& run) {
 }
 BENCHMARK(BM_ScreenGraphRedraw)->Unit(benchmark::kMicrosecond);
 
+// A valid tick's redraw: the same tonewheel selected, its Scaled value changed.
+void BM_ScreenGraphNewMeasurement(benchmark::State& run) {
+    ws::MeasurementState state;
+    ws::LevelTable table(state);
+    table.resetToDefault();
+    QImage GraphBitmap = ws::makeViewBitmap(766, 341);
+    ws::GraphGeometry geometry;
+    ws::ScreenGraph screen(GraphBitmap, geometry);
+    int step = 0;
+    for (auto _ : run) {
+        table.setCell(ws::ColScaled, 46, QString::number(10 + step++ % 50 / 10.0));
+        screen.Draw(46, table);
+        benchmark::DoNotOptimize(GraphBitmap.constBits());
+    }
+}
+BENCHMARK(BM_ScreenGraphNewMeasurement)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,6 +1,8 @@
 #include "common/QPainterCanvas.h"
 
 #include <QFontMetrics>
+#include <QHash>
+#include <QStaticText>
 #include <QImage>
 #include <QPen>
 #include <cstdlib>
@@ -123,23 +125,67 @@ void QPainterCanvas::FrameRect(int l, int t, int r, int b) {
     painter_.fillRect(r - 1, t, 1, b - t, c);
 }
 
+namespace {
+
+// Text shaped once and kept. The screen views draw mostly the same labels every 60 ms, and
+// shaping is the costliest part of drawing text. Kept for images only (printer pages are drawn
+// once, at their own resolution); used on the user-interface thread only.
+struct ShapedText {
+    QStaticText text;
+    int width = 0;
+    int height = 0;
+};
+
+const ShapedText& shapedForImage(const QString& text, const QFont& font, const QPaintDevice* device) {
+    static QHash<QString, ShapedText> cache;
+    constexpr qsizetype kMostTexts = 4096;  // a bound, since marker labels carry measured values
+    const QString key = font.key() + QLatin1Char('|') + QString::number(device->logicalDpiY()) + QLatin1Char('|') + text;
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    if (cache.size() >= kMostTexts) cache.clear();
+    const QFontMetrics metrics(font, device);
+    ShapedText shaped;
+    shaped.text.setText(text);
+    shaped.text.setTextFormat(Qt::PlainText);
+    shaped.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    shaped.text.prepare(QTransform(), font);
+    shaped.width = metrics.horizontalAdvance(text);
+    shaped.height = metrics.height();
+    return *cache.insert(key, shaped);
+}
+
+bool isImage(const QPaintDevice* device) { return device != nullptr && device->devType() == QInternal::Image; }
+
+}  // namespace
+
+QPainterCanvas::TextBox QPainterCanvas::measure(const QString& text) {
+    applyFont();
+    if (isImage(painter_.device())) {
+        const ShapedText& shaped = shapedForImage(text, painter_.font(), painter_.device());
+        return TextBox{shaped.width, shaped.height};
+    }
+    const QFontMetrics metrics(painter_.font(), painter_.device());
+    return TextBox{metrics.horizontalAdvance(text), metrics.height()};
+}
+
 void QPainterCanvas::TextOut(int x, int y, const QString& text) {
     applyFont();
+    const QColor background = brush.colour.toQColor();
+    if (isImage(painter_.device())) {
+        const ShapedText& shaped = shapedForImage(text, painter_.font(), painter_.device());
+        if (brush.solid) painter_.fillRect(x, y, shaped.width, shaped.height, background);
+        painter_.setPen(font.colour.toQColor());
+        painter_.drawStaticText(x, y, shaped.text);
+        return;
+    }
     const QFontMetrics metrics(painter_.font(), painter_.device());
-    if (brush.solid)
-        painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), brush.colour.toQColor());
+    if (brush.solid) painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), background);
     painter_.setPen(font.colour.toQColor());
     painter_.drawText(x, y + metrics.ascent(), text);
 }
 
-int QPainterCanvas::TextWidth(const QString& text) {
-    applyFont();
-    return QFontMetrics(painter_.font(), painter_.device()).horizontalAdvance(text);
-}
+int QPainterCanvas::TextWidth(const QString& text) { return measure(text).width; }
 
-int QPainterCanvas::TextHeight(const QString&) {
-    applyFont();
-    return QFontMetrics(painter_.font(), painter_.device()).height();
-}
+int QPainterCanvas::TextHeight(const QString& text) { return measure(text).height; }
 
 }  // namespace ws

@@ -27,9 +27,14 @@ public:
     int TextHeight(const QString& text) override;
 
 private:
+    struct TextBox {
+        int width = 0;
+        int height = 0;
+    };
     void applyPen();
     void applyFont();
     QFont qfont() const;
+    TextBox measure(const QString& text);
 
     QPainter& painter_;
     QPoint current_;

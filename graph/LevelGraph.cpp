@@ -33,8 +33,13 @@ void TextOutRight(Canvas& canvas, int x, int y, const QString& text) {
 void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,
                const LevelCells& table, GraphGeometry& geometry) {
     geometry = ComputeGraphGeometry(X, Y, Width, Height, Scheme);
-    const int radius = Round(geometry.ColPitch / 2);
     DrawGraphAxes(canvas, X, Y, Width, Height, Selected, Scheme, geometry);
+    DrawGraphCurves(canvas, Y, Selected, Scheme, table, geometry);
+}
+
+void DrawGraphCurves(Canvas& canvas, int Y, int Selected, int Scheme, const LevelCells& table,
+                     const GraphGeometry& geometry) {
+    const int radius = Round(geometry.ColPitch / 2);
     for (int curve = CurveFactory; curve < kGraphCurveCount; ++curve) {
         // The distortion dots, drawn last, are one pixel smaller so the others show around them.
         const int curveRadius = curve == CurveDistortion ? radius - 1 : radius;

@@ -28,6 +28,10 @@ void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected
 void DrawGraphAxes(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,
                    const GraphGeometry& geometry);
 
+// The four curves in their order and colours, by an already computed geometry.
+void DrawGraphCurves(Canvas& canvas, int Y, int Selected, int Scheme, const LevelCells& table,
+                     const GraphGeometry& geometry);
+
 // One curve of 91 dots from a table column; Y is the top edge of the drawing rectangle, the
 // highest a dot's centre goes. Pedal tonewheels 1 to 12 are drawn at a tenth of their value.
 void DrawGraphCurve(Canvas& canvas, int Y, int Selected, int Radius, Rgb Colour, int Column,

@@ -16,13 +16,20 @@ bool ScreenGraph::Draw(int Selected, const LevelCells& table) {
     for (int column : kGraphCurveColumns)
         for (int n = 1; n <= kMeasuredTonewheels; ++n) cells.push_back(table.cell(column, n));
 
-    if (drawn_ && Selected == drawnSelected_ && cells == drawnCells_) {
-        geometry_ = ComputeGraphGeometry(0, 0, bitmap_.width(), bitmap_.height(), kScreenScheme);
-        return false;
+    geometry_ = ComputeGraphGeometry(0, 0, bitmap_.width(), bitmap_.height(), kScreenScheme);
+    if (drawn_ && Selected == drawnSelected_ && cells == drawnCells_) return false;
+
+    if (axes_.size() != bitmap_.size() || Selected != axesSelected_) {
+        axes_ = makeViewBitmap(bitmap_.width(), bitmap_.height());
+        QPainter painter(&axes_);
+        QPainterCanvas canvas(painter);
+        DrawGraphAxes(canvas, 0, 0, axes_.width(), axes_.height(), Selected, kScreenScheme, geometry_);
+        axesSelected_ = Selected;
     }
     QPainter painter(&bitmap_);
+    painter.drawImage(0, 0, axes_);
     QPainterCanvas canvas(painter);
-    DrawGraph(canvas, 0, 0, bitmap_.width(), bitmap_.height(), Selected, kScreenScheme, table, geometry_);
+    DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, geometry_);
     drawn_ = true;
     drawnSelected_ = Selected;
     drawnCells_ = std::move(cells);

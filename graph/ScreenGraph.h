@@ -31,6 +31,10 @@ private:
     bool drawn_ = false;
     int drawnSelected_ = 0;
     std::vector<QString> drawnCells_;  // the plotted cells of the last drawing, curve by curve
+    // Background, grid, numbers and titles depend on the selection alone: drawn once for each
+    // selection and copied under the curves, which change with every measurement.
+    QImage axes_;
+    int axesSelected_ = 0;
 };
 
 }  // namespace ws

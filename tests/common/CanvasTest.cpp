@@ -133,6 +133,49 @@ TEST_F(QPainterCanvasTest, TextOutFillsItsBoxWithASolidBrushAndFrameRectUsesTheB
     EXPECT_EQ(at(30, 25), 0u);
 }
 
+// Texts on images are shaped once and kept; they must look exactly as text drawn afresh, in
+// every face, size and weight the views use, also when the same text comes again.
+TEST_F(QPainterCanvasTest, KeptTextDrawsTheSamePixelsAsTextDrawnAfresh) {
+    QImage wide = makeViewBitmap(200, 40), expected = makeViewBitmap(200, 40);
+    const struct {
+        const char* face;
+        int size;
+        bool bold;
+        const char* text;
+    } texts[] = {{"", 8, false, "-60 dB"}, {"", 10, false, "441.4 Hz"}, {"", 10, true, "1 Oct/div"},
+                 {"Arial", 12, false, "TG Level (mV)"}, {"", 8, false, "-60 dB"}};
+    for (const auto& t : texts) {
+        wide.fill(Qt::black);
+        expected.fill(Qt::black);
+        Canvas::Font font;
+        font.face = QString::fromLatin1(t.face);
+        font.pointSize = t.size;
+        font.bold = t.bold;
+        font.colour = Rgb(255, 255, 0);
+        {
+            QPainter painter(&wide);
+            QPainterCanvas canvas(painter);
+            canvas.font = font;
+            canvas.brush.colour = Rgb(16, 16, 16);
+            canvas.TextOut(3, 4, QString::fromLatin1(t.text));
+        }
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            QFont qfont;
+            if (*t.face) qfont.setFamily(font.face);
+            qfont.setPointSize(t.size);
+            qfont.setBold(t.bold);
+            painter.setFont(qfont);
+            const QFontMetrics metrics(qfont, &expected);
+            painter.fillRect(3, 4, metrics.horizontalAdvance(QString::fromLatin1(t.text)), metrics.height(), QColor(16, 16, 16));
+            painter.setPen(QColor(255, 255, 0));
+            painter.drawText(3, 4 + metrics.ascent(), QString::fromLatin1(t.text));
+        }
+        EXPECT_EQ(wide, expected) << t.text;
+    }
+}
+
 TEST(RecordingCanvas, RecordsOperationsWithStateAndFixedMetrics) {
     RecordingCanvas canvas;
     canvas.font.pointSize = 10;

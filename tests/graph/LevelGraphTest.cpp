@@ -3,6 +3,7 @@
 #include "tests/QtPrinters.h"
 
 #include <QImage>
+#include <QPainter>
 #include <vector>
 
 #include "common/QPainterCanvas.h"
@@ -301,9 +302,18 @@ TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedAndAlwaysRestoresTheScre
         {"a Factory cell", 31, ColFactory, 1, "60"},
         {"a Distort cell", 31, ColDistort, 13, "4"},
     };
+    // Each drawing shows exactly what DrawGraph draws for the same inputs.
+    QImage direct = makeViewBitmap(766, 341);
+    GraphGeometry directGeometry;
     for (const auto& c : changes) {
         table.setCell(c.column, c.row, QString::fromLatin1(c.text));
         EXPECT_TRUE(screen.Draw(c.selected, table)) << c.change;
+        {
+            QPainter painter(&direct);
+            QPainterCanvas canvas(painter);
+            DrawGraph(canvas, 0, 0, 766, 341, c.selected, kScreenScheme, table, directGeometry);
+        }
+        EXPECT_EQ(bitmap, direct) << c.change;
     }
     table.setCell(ColLevel, 50, "99");  // the graph does not plot the Level column
     table.setCell(ColK2, 50, "3");
