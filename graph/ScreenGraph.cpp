@@ -11,13 +11,8 @@ namespace ws {
 ScreenGraph::ScreenGraph(QImage& GraphBitmap, GraphGeometry& geometry) : bitmap_(GraphBitmap), geometry_(geometry) {}
 
 bool ScreenGraph::Draw(int Selected, const LevelCells& table) {
-    std::vector<QString> cells;
-    cells.reserve(kGraphCurveColumns.size() * kMeasuredTonewheels);
-    for (int column : kGraphCurveColumns)
-        for (int n = 1; n <= kMeasuredTonewheels; ++n) cells.push_back(table.cell(column, n));
-
     geometry_ = ComputeGraphGeometry(0, 0, bitmap_.width(), bitmap_.height(), kScreenScheme);
-    if (drawn_ && Selected == drawnSelected_ && cells == drawnCells_) return false;
+    if (drawn_ && Selected == drawnSelected_ && showsCells(table)) return false;
 
     if (axes_.size() != bitmap_.size() || Selected != axesSelected_) {
         axes_ = makeViewBitmap(bitmap_.width(), bitmap_.height());
@@ -32,7 +27,17 @@ bool ScreenGraph::Draw(int Selected, const LevelCells& table) {
     DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, geometry_);
     drawn_ = true;
     drawnSelected_ = Selected;
-    drawnCells_ = std::move(cells);
+    drawnCells_.clear();
+    for (int column : kGraphCurveColumns)
+        for (int n = 1; n <= kMeasuredTonewheels; ++n) drawnCells_.push_back(table.cell(column, n));
+    return true;
+}
+
+bool ScreenGraph::showsCells(const LevelCells& table) const {
+    auto drawn = drawnCells_.cbegin();
+    for (int column : kGraphCurveColumns)
+        for (int n = 1; n <= kMeasuredTonewheels; ++n, ++drawn)
+            if (table.cell(column, n) != *drawn) return false;
     return true;
 }
 

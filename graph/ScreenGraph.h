@@ -26,6 +26,9 @@ public:
     const GraphGeometry& geometry() const { return geometry_; }
 
 private:
+    // The plotted cells are those of the last drawing (compared without copying them).
+    bool showsCells(const LevelCells& table) const;
+
     QImage& bitmap_;
     GraphGeometry& geometry_;
     bool drawn_ = false;
