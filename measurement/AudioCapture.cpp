@@ -17,7 +17,7 @@ AudioCapture::AudioCapture(AudioLibrary& library, MeasurementState& state, StopS
 
 bool AudioCapture::CheckLibraryVersion() {
     if ((library_.version() >> 16) == (kAudioLibraryVersion >> 16)) return true;
-    notifier_.showError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
+    notifier_.showError(QStringLiteral("An incorrect version of the Wheelsight audio layer was loaded"));
     return false;
 }
 

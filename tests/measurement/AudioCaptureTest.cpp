@@ -65,7 +65,7 @@ TEST_F(AudioCaptureTest, VersionCheckComparesTheHigh16Bits) {
             EXPECT_TRUE(notifier.messages.empty());
         } else {
             ASSERT_EQ(notifier.messages.size(), 1u);
-            EXPECT_EQ(notifier.messages[0].text, "An incorrect version of BASS.DLL was loaded");
+            EXPECT_EQ(notifier.messages[0].text, "An incorrect version of the Wheelsight audio layer was loaded");
             EXPECT_TRUE(notifier.messages[0].error);
         }
     }
