@@ -295,6 +295,8 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         EXPECT_FALSE(QFile::exists(path("out.txt"))) << c.what;
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
         for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(bytesOf(path(kept[i])), keptBytes[i]) << c.what << ": " << kept[i].toStdString();
+        QFile::remove(path("out.vra"));  // so that each case shows its own fault
+        QFile::remove(path("out.txt"));
     }
 }
 
