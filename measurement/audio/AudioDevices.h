@@ -22,8 +22,8 @@ QString ReplayDeviceName(const QString& file, int channel, int channelCount);
 // The engine with, in this order: every PortAudio device that can record (the sound-server
 // devices "default", "pulse" and "pipewire" first, raw "hw:" devices last), then the simulated
 // generator, then the replayed recording, one device per channel. A recording that cannot be
-// replayed is reported through notifier and left out. Call on the user-interface thread, after the environment
-// (HOME, ALSA and PulseAudio settings) is final.
+// replayed is reported through notifier and left out. Call on the user-interface thread, after
+// the environment (HOME, ALSA and PulseAudio settings) is final.
 std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier);
 
 }  // namespace ws
