@@ -317,7 +317,8 @@ TEST_F(MeasureToolTest, AFullDiskWritesNeitherOutput) {
         GTEST_SKIP() << "no private mount namespace here: " << process.readAllStandardError().toStdString();
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(err.contains(QStringLiteral("out.txt\": No space left on device. Nothing was saved."))) << err.toStdString();
+    // Named as the user gave it, not as it was staged.
+    EXPECT_TRUE(err.contains(QStringLiteral("\"%1/out.txt\": No space left on device. Nothing was saved.").arg(disk))) << err.toStdString();
     ASSERT_FALSE(out.isEmpty());
     EXPECT_EQ(out, QStringList{"exit 1"}) << "the disk holds no file afterwards";
 }

@@ -59,6 +59,7 @@ QString WriteAllOrNone(const std::vector<OutputFile>& files) {
         if (!stage->isValid())
             return QStringLiteral("Cannot write %1: %2. Nothing was written.").arg(DisplayName(file.path), stage->errorString());
         const QString path = stage->filePath(destination.fileName());
+        // The writer's message names the staged file; the user knows it by its destination.
         if (const FileOutcome outcome = file.write(path); !outcome.ok())
             return QString(outcome.warning).replace(DisplayName(path), DisplayName(file.path));
         if (destination.exists()) QFile::setPermissions(path, destination.permissions());
