@@ -13,7 +13,7 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Adds a simulated tonewheel generator to the \"Input Device\" menu."));
     const QCommandLineOption replay(QStringLiteral("replay"),
-                                    QStringLiteral("Adds a device that plays the recording FILE (WAV, FLAC) in real "
+                                    QStringLiteral("Adds a device per channel that plays the recording FILE (WAV, FLAC) in real "
                                                    "time, looping."),
                                     QStringLiteral("FILE"));
     parser.addOptions({help, demo, replay});

@@ -17,7 +17,7 @@ AudioCapture::AudioCapture(AudioLibrary& library, MeasurementState& state, StopS
 
 bool AudioCapture::CheckLibraryVersion() {
     if ((library_.version() >> 16) == (kAudioLibraryVersion >> 16)) return true;
-    notifier_.showError(QStringLiteral("An incorrect version of BASS.DLL was loaded"));
+    notifier_.showError(QStringLiteral("An incorrect version of the Wheelsight audio layer was loaded"));
     return false;
 }
 
@@ -64,6 +64,7 @@ void AudioCapture::StartRecording(int device) {
         failureEnding();
         return;
     }
+    recordingDevice_ = device;
     state_.HarmonicPercent.fill(0.0);
     stop_.setChecked(false);
     timer_.setEnabled(true);
@@ -82,7 +83,12 @@ void AudioCapture::ActionAudioInputsChange(int tag, const QString& caption) {
 }
 
 void AudioCapture::SliderLevelChange() {
-    if (state_.RecordChannel != 0) library_.recordSetInput(kMasterInput, kInputVolumeOnly, volumeOf(gain_));
+    if (state_.RecordChannel == 0) return;
+    // The library sets the volume of its current device, which is the one initialised or
+    // selected last: at start-up every device after the remembered one, or a device whose
+    // start failed half-way. The gain belongs to the device that records.
+    library_.recordSetDevice(recordingDevice_);
+    library_.recordSetInput(kMasterInput, kInputVolumeOnly, volumeOf(gain_));
 }
 
 void AudioCapture::AbRockerSwitchStopClick() {

@@ -49,7 +49,8 @@ public:
     // A click on a menu item (tag, caption as shown, possibly with "&" hotkey marks).
     void ActionAudioInputsChange(int tag, const QString& caption);
 
-    // The gain slider moved: sets the volume of the recording device, only while recording.
+    // The gain slider moved: sets the volume of the device that records, only while recording,
+    // whichever device the library initialised or selected last.
     void SliderLevelChange();
 
     // The STOP switch was clicked (after the click toggled it).
@@ -70,6 +71,7 @@ private:
     RefreshTimer& timer_;
     const GainSlider& gain_;
     Notifier& notifier_;
+    int recordingDevice_ = -1;  // the device of the last successful StartRecording
 };
 
 }  // namespace ws

@@ -10,6 +10,17 @@
 
 namespace ws {
 
+namespace {
+
+// Largest absolute sample of the block, 0 to 32768.
+int BlockPeak(const std::array<std::int16_t, kSampleCount>& samples) {
+    int peak = 0;
+    for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+}  // namespace
+
 bool FindTrigger(const std::array<std::int16_t, kSampleCount>& samples, int& position, int level, int last) {
     last = std::min(last, kSampleCount - 1);
     const int rearm = -Div(level, 2);
@@ -45,7 +56,10 @@ bool CaptureStep::capture() {
         stop_.setChecked(true);
         return false;
     }
-    const bool steady = LevelIsSteady(state_.InputLevel, static_cast<int>(level));
+    // The level covers the newest 20 ms, the spectrum the whole block: when a tone starts or
+    // stops inside the block the two describe different signals, and the tick must not count.
+    const bool steady = LevelIsSteady(state_.InputLevel, static_cast<int>(level)) &&
+                        LevelIsSteady(BlockPeak(state_.SampleBuffer), static_cast<int>(level));
     state_.InputLevel = level;
     return steady;
 }

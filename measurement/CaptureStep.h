@@ -40,7 +40,8 @@ public:
     void CaptureAndDrawScope(Canvas& canvas, int width, int height);
 
 private:
-    // Reads the recording unless STOP is on; returns whether the level is steady.
+    // Reads the recording unless STOP is on; returns whether the level is steady, both since the
+    // previous tick and against the peak of the whole block.
     bool capture();
     // Captures, triggers on a view width pixels wide and sets SignalStable; returns where the
     // trace starts. Draws nothing: its message box lets nested ticks draw meanwhile.

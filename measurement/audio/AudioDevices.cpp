@@ -12,7 +12,10 @@ namespace ws {
 
 QString SimulatedGeneratorName() { return QStringLiteral("Simulated tonewheel generator"); }
 
-QString ReplayDeviceName(const QString& file) { return QStringLiteral("Recording: %1").arg(QFileInfo(file).fileName()); }
+QString ReplayDeviceName(const QString& file, int channel, int channelCount) {
+    const QString name = QStringLiteral("Recording: %1").arg(QFileInfo(file).fileName());
+    return channelCount > 1 ? QStringLiteral("%1, channel %2").arg(name).arg(channel + 1) : name;
+}
 
 std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier) {
     std::vector<std::unique_ptr<DeviceSource>> devices = ListPortAudioDevices();
@@ -20,10 +23,16 @@ std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& op
         devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
     if (!options.replayFile.isEmpty()) {
         QString error;
-        if (auto recording = RecordingFile::open(options.replayFile, true, error))
-            devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(options.replayFile), std::move(recording)));
-        else
-            notifier.showWarning(error);
+        // Each channel of the file is a device of its own, as each input of a recorder would be.
+        for (int channel = 0, channels = 1; channel < channels; ++channel) {
+            auto recording = RecordingFile::open(options.replayFile, channel, true, error);
+            if (!recording) {
+                notifier.showWarning(error);
+                break;
+            }
+            channels = recording->channels();
+            devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(options.replayFile, channel, channels), std::move(recording)));
+        }
     }
     return std::make_unique<RecordingEngine>(std::move(devices));
 }

@@ -15,7 +15,7 @@ constexpr std::size_t kReadFrames = 4096;
 
 }  // namespace
 
-std::unique_ptr<RecordingFile> RecordingFile::open(const QString& path, bool loop, QString& error) {
+std::unique_ptr<RecordingFile> RecordingFile::open(const QString& path, int channel, bool loop, QString& error) {
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     const QString shown = QDir::toNativeSeparators(path);
@@ -31,11 +31,20 @@ std::unique_ptr<RecordingFile> RecordingFile::open(const QString& path, bool loo
                     .arg(kSampleRate);
         return nullptr;
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file, info.channels, info.frames, loop));
+    if (channel < 0 || channel >= info.channels) {
+        sf_close(file);
+        error = QStringLiteral("The recording %1 has %2 %3: there is no channel %4.")
+                    .arg(shown)
+                    .arg(info.channels)
+                    .arg(info.channels == 1 ? QStringLiteral("channel") : QStringLiteral("channels"))
+                    .arg(channel + 1);
+        return nullptr;
+    }
+    return std::unique_ptr<RecordingFile>(new RecordingFile(file, info.channels, channel, info.frames, loop));
 }
 
-RecordingFile::RecordingFile(sf_private_tag* file, int channels, std::int64_t frames, bool loop)
-    : file_(file), channels_(channels), frames_(frames), loop_(loop),
+RecordingFile::RecordingFile(sf_private_tag* file, int channels, int channel, std::int64_t frames, bool loop)
+    : file_(file), channels_(channels), channel_(channel), frames_(frames), loop_(loop),
       interleaved_(kReadFrames * static_cast<std::size_t>(channels)) {}
 
 RecordingFile::~RecordingFile() { sf_close(file_); }
@@ -45,11 +54,8 @@ void RecordingFile::render(float* out, std::size_t count) {
     while (count > 0) {
         const std::size_t wanted = std::min(count, kReadFrames);
         const auto read = static_cast<std::size_t>(std::max<sf_count_t>(0, sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(wanted))));
-        for (std::size_t i = 0; i < read; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < channels_; ++c) sum += interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
-            out[i] = sum / static_cast<float>(channels_);
-        }
+        for (std::size_t i = 0; i < read; ++i)
+            out[i] = interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel_)];
         out += read;
         count -= read;
         if (read > 0) rewound = false;

@@ -1,6 +1,7 @@
 #pragma once
-// A recording file (WAV, FLAC, anything libsndfile reads) as a source of mono samples at 44100
-// per second: several channels are mixed to one.
+// One channel of a recording file (WAV, FLAC, anything libsndfile reads) as a source of mono
+// samples at 44100 per second. Channels are never mixed: a probe on one channel of a stereo
+// recorder would read half its level, or nothing where the channels cancel.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -14,23 +15,26 @@ namespace ws {
 
 class RecordingFile final : public SampleGenerator {
 public:
-    // Opens path for reading. Null, with a message for the user in error, when the file cannot
-    // be read or is not recorded at 44100 samples per second. loop: start again after the last
-    // sample; otherwise silence follows it.
-    static std::unique_ptr<RecordingFile> open(const QString& path, bool loop, QString& error);
+    // Opens channel (0 = the first) of path for reading. Null, with a message for the user in
+    // error, when the file cannot be read, is not recorded at 44100 samples per second or has no
+    // such channel. loop: start again after the last sample; otherwise silence follows it.
+    static std::unique_ptr<RecordingFile> open(const QString& path, int channel, bool loop, QString& error);
     ~RecordingFile() override;
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
 
     // Length in samples per channel.
     std::int64_t frames() const { return frames_; }
+    // Channels of the file, of which one is read.
+    int channels() const { return channels_; }
     void render(float* out, std::size_t count) override;
 
 private:
-    RecordingFile(sf_private_tag* file, int channels, std::int64_t frames, bool loop);
+    RecordingFile(sf_private_tag* file, int channels, int channel, std::int64_t frames, bool loop);
 
     sf_private_tag* file_;
     int channels_;
+    int channel_;
     std::int64_t frames_;
     bool loop_;
     std::vector<float> interleaved_;

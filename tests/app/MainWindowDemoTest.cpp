@@ -117,7 +117,7 @@ TEST_F(MainWindowDemoTest, WrongLibraryVersionEndsStartUpAfterTheMessage) {
     auto engine = std::make_unique<ObservedLibrary>(createRecordingEngine(AudioDeviceOptions{true, {}}, notifier));
     engine->reportedVersion = 0x02040000;
     auto window = start(demo(), std::move(engine));
-    EXPECT_EQ(notifier.errors, QStringList{"An incorrect version of BASS.DLL was loaded"});
+    EXPECT_EQ(notifier.errors, QStringList{"An incorrect version of the Wheelsight audio layer was loaded"});
     EXPECT_EQ(window->windowTitle(), "Tevo Wheelsight Version 0.96");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->SelectInputDevice1->actions().isEmpty());

@@ -5,6 +5,7 @@
 #include "tests/measurement/CaptureFakes.h"
 
 #include "measurement/AudioCapture.h"
+#include "measurement/audio/RecordingEngine.h"
 
 namespace ws {
 namespace {
@@ -64,7 +65,7 @@ TEST_F(AudioCaptureTest, VersionCheckComparesTheHigh16Bits) {
             EXPECT_TRUE(notifier.messages.empty());
         } else {
             ASSERT_EQ(notifier.messages.size(), 1u);
-            EXPECT_EQ(notifier.messages[0].text, "An incorrect version of BASS.DLL was loaded");
+            EXPECT_EQ(notifier.messages[0].text, "An incorrect version of the Wheelsight audio layer was loaded");
             EXPECT_TRUE(notifier.messages[0].error);
         }
     }
@@ -180,7 +181,8 @@ TEST_F(AudioCaptureTest, GainIsSentOnlyWhileRecording) {
     capture.SliderLevelChange();
     ::testing::Mock::VerifyAndClearExpectations(&library);
 
-    state.RecordChannel = kHandle;
+    capture.StartRecording(capture.AudioInputIdx);
+    ASSERT_EQ(state.RecordChannel, kHandle);
     struct Case {
         double slider;
         float volume;
@@ -271,6 +273,47 @@ TEST_F(AudioCaptureTest, RememberedNameMatchesAfterHotkeyMarksWereRemoved) {
         ASSERT_EQ(items.size(), 2u);
         EXPECT_TRUE(items[1].checked) << deviceName.toStdString();
         EXPECT_FALSE(nextStop.on) << deviceName.toStdString();
+    }
+}
+
+// On the real engine: whichever device is remembered among several, and whichever device the
+// library initialised last, the slider sets the gain of the samples being recorded.
+TEST(AudioCaptureGain, ReachesTheRecordingDeviceAfterStartUpAndOnEverySliderMove) {
+    const char* const names[] = {"default", "pulse", "hw:1,0"};
+    for (int remembered = 0; remembered < 3; ++remembered) {
+        int openDevices = 0;
+        ProbeDevice* probes[3] = {};
+        std::vector<std::unique_ptr<DeviceSource>> sources;
+        for (const char* name : names) {
+            auto device = std::make_unique<ProbeDevice>(QString::fromLatin1(name), openDevices);
+            probes[sources.size()] = device.get();
+            sources.push_back(std::move(device));
+        }
+        RecordingEngine engine(std::move(sources));
+        MeasurementState state;
+        FakeStopSwitch stop;
+        FakeTimer timer;
+        FakeGainSlider gain;
+        RecordingNotifier notifier;
+        AudioCapture capture{engine, state, stop, timer, gain, notifier};
+        capture.AudioInputIdx = remembered;
+        capture.AudioInputName = QString::fromLatin1(names[remembered]);
+        capture.BuildInputDeviceMenu(false);
+        ASSERT_NE(state.RecordChannel, 0u) << remembered;
+
+        // A half-scale input: the level is 16384 x the slider's value / 125.
+        struct Step {
+            const char* what;
+            double slider;
+            std::uint32_t level;
+        } const steps[] = {{"after start-up", 100, 13107}, {"slider at 50", 50, 6554}, {"slider at 125", 125, 16384}};
+        for (const Step& s : steps) {
+            gain.level = s.slider;
+            capture.SliderLevelChange();
+            probes[remembered]->feed(0.5f, 882);
+            EXPECT_EQ(engine.channelLevel(state.RecordChannel), s.level) << "remembered device " << remembered << ", " << s.what;
+        }
+        EXPECT_TRUE(notifier.messages.empty());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for the main window's controls and message boxes, and a scripted recording library.
+// Stand-ins for the main window's controls and message boxes, a scripted recording library, and a
+// recording device fed by hand.
 #include <gmock/gmock.h>
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include "common/Notifier.h"
 #include "measurement/CaptureControls.h"
 #include "measurement/audio/AudioLibrary.h"
+#include "measurement/audio/DeviceSource.h"
 
 namespace ws {
 
@@ -59,6 +61,34 @@ public:
     MOCK_METHOD(std::uint32_t, channelLevel, (std::uint32_t channel), (override));
     MOCK_METHOD(int, errorCode, (), (override));
     MOCK_METHOD(bool, release, (), (override));
+};
+
+// A device the test feeds by hand. All probes of one engine share a count of open devices.
+struct ProbeDevice final : DeviceSource {
+    QString label;
+    int& openDevices;
+    bool opens = true;
+    int openDevicesAtStart = -1;
+    SampleSink* sink = nullptr;
+
+    ProbeDevice(QString name, int& open) : label(std::move(name)), openDevices(open) {}
+    QString name() const override { return label; }
+    bool start(SampleSink& s) override {
+        openDevicesAtStart = openDevices;
+        if (!opens) return false;
+        sink = &s;
+        ++openDevices;
+        return true;
+    }
+    void stop() override {
+        if (sink == nullptr) return;
+        sink = nullptr;
+        --openDevices;
+    }
+    void feed(float value, std::size_t count) {
+        const std::vector<float> block(count, value);
+        if (sink != nullptr) sink->write(block.data(), block.size());
+    }
 };
 
 }  // namespace ws

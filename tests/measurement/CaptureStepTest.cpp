@@ -34,6 +34,15 @@ Samples sine(double amplitude, double period) {
     return samples;
 }
 
+// The block with samples [from, to) replaced by silence.
+Samples silenced(Samples samples, int from, int to) {
+    std::fill(samples.begin() + from, samples.begin() + to, std::int16_t{0});
+    return samples;
+}
+
+// The newest 20 ms of a 4096-sample block.
+constexpr int kNewest20ms = kSampleCount - 882;
+
 class CaptureStepTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kChannel = 7;
@@ -79,6 +88,13 @@ TEST_F(CaptureStepTest, FillsStateFromTheLibraryAndJudgesStability) {
         {"level jumped", 1000, 1300, sine(1000, 100), false, 1300},
         {"steady but silent: no trigger", 50, 0, Samples{}, false, 0},
         {"high 16 bits ignored", 1000, 0x12340000u | 1100u, sine(1000, 100), true, 1100},
+        // The level must also agree with the peak of the whole block the spectrum is taken from.
+        {"tone stopped within the newest 20 ms, level unchanged since the last tick", 0, 0,
+         silenced(sine(1000, 100), kNewest20ms, kSampleCount), false, 0},
+        {"tone started within the newest 20 ms", 1000, 1000, silenced(sine(1000, 100), 0, kNewest20ms), true, 1000},
+        {"a quieter tone followed a louder one", 600, 600, sine(1000, 100), false, 600},
+        {"block peak at the edge of the margin", 800, 800, sine(1123, 100), true, 800},
+        {"block peak just beyond the margin", 800, 800, sine(1124, 100), false, 800},
     };
     for (const Case& c : cases) {
         state.InputLevel = c.previousLevel;

@@ -38,22 +38,28 @@ protected:
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
-TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
-    // Stereo: left 0.5, 0.25, -0.5; right -0.25, 0.25, 0.0 of full scale.
-    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -8192, 8192, 8192, -16384, 0}));
+TEST_F(RecordingFileTest, ReadsOneChannelAndLoopsOrEndsInSilence) {
+    // Stereo: left 0.5, 0.25, -0.5; right -0.5, 0.25, 0.0 of full scale. Mixed, the first
+    // sample would cancel to 0.
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -16384, 8192, 8192, -16384, 0}));
+    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, {8192, -8192}));
     struct Case {
+        const char* file;
+        int channel;
         bool loop;
         std::vector<float> expected;
     } const cases[] = {
-        {true, {0.125f, 0.25f, -0.25f, 0.125f, 0.25f, -0.25f, 0.125f}},
-        {false, {0.125f, 0.25f, -0.25f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"stereo.wav", 0, true, {0.5f, 0.25f, -0.5f, 0.5f, 0.25f, -0.5f, 0.5f}},
+        {"stereo.wav", 0, false, {0.5f, 0.25f, -0.5f, 0.0f, 0.0f, 0.0f, 0.0f}},
+        {"stereo.wav", 1, true, {-0.5f, 0.25f, 0.0f, -0.5f, 0.25f, 0.0f, -0.5f}},
+        {"mono.wav", 0, false, {0.25f, -0.25f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         QString error;
-        auto file = RecordingFile::open(path("stereo.wav"), c.loop, error);
+        auto file = RecordingFile::open(path(c.file), c.channel, c.loop, error);
         ASSERT_NE(file, nullptr) << error.toStdString();
-        EXPECT_EQ(file->frames(), 3);
-        EXPECT_EQ(render(*file, 7), c.expected) << c.loop;
+        EXPECT_EQ(file->channels(), QString::fromLatin1(c.file) == "stereo.wav" ? 2 : 1);
+        EXPECT_EQ(render(*file, 7), c.expected) << c.file << " channel " << c.channel << (c.loop ? ", looping" : "");
     }
 }
 
@@ -65,16 +71,22 @@ TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
     text.close();
     const auto shown = [this](const char* name) { return QDir::toNativeSeparators(path(name)); };
     QString error;
-    EXPECT_EQ(RecordingFile::open(path("48k.wav"), true, error), nullptr);
+    EXPECT_EQ(RecordingFile::open(path("48k.wav"), 0, true, error), nullptr);
     EXPECT_EQ(error, QStringLiteral("The recording %1 has 48000 samples per second. Only recordings with 44100 samples per second can be measured.")
                          .arg(shown("48k.wav")));
     // Unreadable files: the file and libsndfile's reason.
     for (const char* name : {"notes.wav", "missing.wav"}) {
         const QString start = QStringLiteral("Cannot read the recording %1:\n").arg(shown(name));
-        EXPECT_EQ(RecordingFile::open(path(name), true, error), nullptr) << name;
+        EXPECT_EQ(RecordingFile::open(path(name), 0, true, error), nullptr) << name;
         EXPECT_TRUE(error.startsWith(start)) << error.toStdString();
         EXPECT_GT(error.size(), start.size()) << error.toStdString();
     }
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {100, 200}));
+    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, {100, 200}));
+    EXPECT_EQ(RecordingFile::open(path("stereo.wav"), 2, true, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The recording %1 has 2 channels: there is no channel 3.").arg(shown("stereo.wav")));
+    EXPECT_EQ(RecordingFile::open(path("mono.wav"), 1, true, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The recording %1 has 1 channel: there is no channel 2.").arg(shown("mono.wav")));
 }
 
 // At the designed gain (volume 0.8) and fine calibration (0.85), peak / 200 x 0.85 mV shows a

@@ -91,7 +91,7 @@ TEST(PortAudioRecordingTest, RecordsAVirtualAlsaDevice) {
     ASSERT_NE(found, names.end()) << "the virtual device is listed";
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[names.size() - 2], SimulatedGeneratorName()) << "after every PortAudio device";
-    EXPECT_EQ(names.back(), ReplayDeviceName(home.path("replay.wav")));
+    EXPECT_EQ(names.back(), ReplayDeviceName(home.path("replay.wav"), 0, 1));
     const int device = static_cast<int>(found - names.begin());
 
     ASSERT_TRUE(library->recordInit(device));
@@ -126,8 +126,44 @@ TEST(PortAudioRecordingTest, ARecordingThatCannotBeReplayedIsReportedAndLeftOut)
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("48000 samples per second"))) << notifier.messages[0].text.toStdString();
     const auto names = deviceNames(*library);
-    EXPECT_EQ(std::count(names.begin(), names.end(), ReplayDeviceName(home.path("48k.wav"))), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ReplayDeviceName(home.path("48k.wav"), 0, 1)), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), SimulatedGeneratorName()), 0);
+}
+
+// A probe may sit on either input of a stereo recorder: each channel is a device of its own,
+// never a mix of both.
+TEST(PortAudioRecordingTest, AStereoRecordingIsReplayedAsOneDevicePerChannel) {
+    VirtualAlsaHome home;
+    std::vector<short> frames;
+    for (int n = 0; n < 4410; ++n) frames.insert(frames.end(), {3000, -1000});
+    ASSERT_TRUE(writeWav(home.path("stereo.wav"), 44100, 2, frames));
+    RecordingNotifier notifier;
+    auto library = createRecordingEngine({false, home.path("stereo.wav")}, notifier);
+    EXPECT_TRUE(notifier.messages.empty());
+    const auto names = deviceNames(*library);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names[names.size() - 2], "Recording: stereo.wav, channel 1");
+    EXPECT_EQ(names.back(), "Recording: stereo.wav, channel 2");
+    EXPECT_EQ(names.back(), ReplayDeviceName(home.path("stereo.wav"), 1, 2));
+
+    struct Case {
+        int device;
+        std::int16_t sample;
+    } const cases[] = {{static_cast<int>(names.size()) - 2, 3000}, {static_cast<int>(names.size()) - 1, -1000}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(library->recordInit(c.device));
+        ASSERT_TRUE(library->recordSetInput(kMasterInput, kInputOn, 1.0f));
+        const std::uint32_t channel = library->recordStart(44100, 1, 0);
+        ASSERT_NE(channel, 0u) << "error " << library->errorCode();
+        std::array<std::int16_t, kSampleCount> samples{};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (samples.back() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            library->channelSamples(channel, samples);
+        }
+        EXPECT_EQ(samples.back(), c.sample) << names[static_cast<std::size_t>(c.device)].toStdString();
+    }
+    EXPECT_TRUE(library->release());
 }
 
 TEST(SoundServerFirstOrderTest, SharedDevicesFirstRawHardwareLast) {

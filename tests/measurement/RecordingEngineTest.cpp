@@ -6,38 +6,12 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/measurement/CaptureFakes.h"
+
 #include "measurement/audio/RecordingEngine.h"
 
 namespace ws {
 namespace {
-
-// A device the test feeds by hand. All probes of one engine share a count of open devices.
-struct ProbeDevice final : DeviceSource {
-    QString label;
-    int& openDevices;
-    bool opens = true;
-    int openDevicesAtStart = -1;
-    SampleSink* sink = nullptr;
-
-    ProbeDevice(QString name, int& open) : label(std::move(name)), openDevices(open) {}
-    QString name() const override { return label; }
-    bool start(SampleSink& s) override {
-        openDevicesAtStart = openDevices;
-        if (!opens) return false;
-        sink = &s;
-        ++openDevices;
-        return true;
-    }
-    void stop() override {
-        if (sink == nullptr) return;
-        sink = nullptr;
-        --openDevices;
-    }
-    void feed(float value, std::size_t count) {
-        const std::vector<float> block(count, value);
-        if (sink != nullptr) sink->write(block.data(), block.size());
-    }
-};
 
 class RecordingEngineTest : public ::testing::Test {
 protected:

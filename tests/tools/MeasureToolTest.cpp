@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -45,6 +47,26 @@ std::vector<short> tone(int tonewheel, double amplitude, double k2, double k3, d
         samples[n] = static_cast<short>(std::lround(v));
     }
     return samples;
+}
+
+std::vector<short> silence(double seconds) { return std::vector<short>(static_cast<std::size_t>(seconds * 44100), 0); }
+
+void append(std::vector<short>& recording, const std::vector<short>& part) { recording.insert(recording.end(), part.begin(), part.end()); }
+
+// Interleaves one recording per channel.
+std::vector<short> interleaved(const std::vector<std::vector<short>>& channels) {
+    std::vector<short> frames;
+    for (std::size_t n = 0; n < channels.front().size(); ++n)
+        for (const auto& channel : channels) frames.push_back(channel[n]);
+    return frames;
+}
+
+// Level in mV that the tool shows for a peak at the default gain and fine calibration.
+double shownLevel(int peak) { return peak * 100.0 / 125 / 200 * (75 + 10) / 100; }
+
+QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int peakOf(const std::vector<short>& samples) {
@@ -102,9 +124,11 @@ TEST_F(MeasureToolTest, MeasuresTheTonewheelOfARecording) {
         }
 
         const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1) << run.out.toStdString();
+        ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
         EXPECT_TRUE(lines[0].simplified().startsWith(QStringLiteral("%1 %2 %3 mV").arg(id, NoteName(c.tonewheel), table.cell(ColLevel, c.tonewheel))))
             << lines[0].toStdString();
+        const QString notMeasured = c.tonewheel == 91 ? QStringLiteral("1-90") : QStringLiteral("1-%1, %2-91").arg(c.tonewheel - 1).arg(c.tonewheel + 1);
+        EXPECT_EQ(lines[1], QStringLiteral("1 of 91 tonewheels measured; not measured: ") + notMeasured);
 
         QFile exported(path(id + ".txt"));
         ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
@@ -130,9 +154,110 @@ TEST_F(MeasureToolTest, StartsFromAGivenTable) {
     EXPECT_NE(table.cell(ColLevel, 46), "0");
 }
 
+// A tone that stops keeps the level it had, whenever within a tick it stops, and whatever
+// follows it.
+TEST_F(MeasureToolTest, AToneThatStopsKeepsItsLevel) {
+    const double level = shownLevel(3000);
+    for (int step = 0; step < 20; ++step) {
+        const double stop = 1.0 + step * 0.003;  // 20 stop times within one 60 ms tick
+        auto recording = tone(46, 3000, 0, 0, stop);
+        append(recording, silence(0.5));
+        ASSERT_TRUE(writeWav(path("stop.wav"), 44100, 1, recording));
+        const ToolRun run = runTool({path("stop.wav"), "-o", path("stop.vra")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        load(path("stop.vra"));
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), level, 0.02 * level) << "stop after " << stop << " s";
+    }
+    // Without a gap: a quieter, an equal and a louder tone of tonewheel 50 follows.
+    for (const int next : {1000, 3000, 6000})
+        for (const double stop : {1.0, 1.021, 1.047}) {
+            auto recording = tone(46, 3000, 0, 0, stop);
+            append(recording, tone(50, next, 0, 0, 1.0));
+            ASSERT_TRUE(writeWav(path("follow.wav"), 44100, 1, recording));
+            const ToolRun run = runTool({path("follow.wav"), "-o", path("follow.vra")});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            load(path("follow.vra"));
+            EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), level, 0.02 * level) << "followed by " << next << " after " << stop << " s";
+            EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 50)), shownLevel(next), 0.02 * shownLevel(next)) << next;
+        }
+}
+
+// A sweep over every tonewheel with a gap after each, each stopping at another time of its tick.
+TEST_F(MeasureToolTest, ASweepWithGapsFillsEveryRow) {
+    std::vector<short> recording;
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
+        append(recording, tone(tonewheel, 4000, 0, 0, 0.5 + (tonewheel * 7 % 20) * 0.003));
+        append(recording, silence(0.2));
+    }
+    ASSERT_TRUE(writeWav(path("sweep.wav"), 44100, 1, recording));
+    const ToolRun run = runTool({path("sweep.wav"), "-o", path("sweep.vra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    load(path("sweep.vra"));
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel)
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, tonewheel)), shownLevel(4000), 0.02 * shownLevel(4000)) << tonewheel;
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("91 of 91 tonewheels measured\n"))) << run.out.toStdString();
+}
+
+// A probe on one channel of a stereo recorder: the other channel cancels it when mixed.
+TEST_F(MeasureToolTest, MeasuresTheChosenChannel) {
+    const auto probe = tone(46, 3000, 0, 0, 2.0);
+    std::vector<short> inverted(probe.size());
+    std::transform(probe.begin(), probe.end(), inverted.begin(), [](short s) { return static_cast<short>(-s); });
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, interleaved({silence(2.0), probe})));
+    ASSERT_TRUE(writeWav(path("cancelling.wav"), 44100, 2, interleaved({probe, inverted})));
+    for (const QString& file : {path("stereo.wav"), path("cancelling.wav")}) {
+        const QString channel = file == path("stereo.wav") ? "2" : "1";
+        const ToolRun run = runTool({file, "-o", path("out.vra"), "--channel", channel});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        load(path("out.vra"));
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), shownLevel(3000), 0.02 * shownLevel(3000)) << file.toStdString();
+    }
+}
+
+// Measured tonewheels beyond the rows of a shorter start table are named, not counted.
+TEST_F(MeasureToolTest, RowsMissingFromTheTableAreReported) {
+    table.resetToDefault();
+    ASSERT_TRUE(SaveStringGrid(table, path("full.vra")).ok());
+    QStringList rows = QString::fromUtf8(bytesOf(path("full.vra"))).split(QStringLiteral("\r\n"));
+    QFile shorter(path("short.vra"));
+    ASSERT_TRUE(shorter.open(QIODevice::WriteOnly));
+    shorter.write((rows.mid(0, 41).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    shorter.close();
+    auto recording = tone(30, 3000, 0, 0, 1.0);
+    append(recording, tone(46, 3000, 0, 0, 1.0));
+    ASSERT_TRUE(writeWav(path("two.wav"), 44100, 1, recording));
+
+    const ToolRun run = runTool({path("two.wav"), "-o", path("out.vra"), "--table", path("short.vra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].simplified().startsWith(QStringLiteral("30 "))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "not written: the table has no row 46");
+    EXPECT_EQ(lines[2], "1 of 91 tonewheels measured; not measured: 1-29, 31-91");
+    load(path("out.vra"));
+    EXPECT_EQ(table.rowCount(), 41);
+    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 30)), shownLevel(3000), 0.02 * shownLevel(3000));
+}
+
 TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 3, 2, 0.5)));
     ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>(4800, 1000)));
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, interleaved({tone(46, 3000, 0, 0, 1.0), tone(46, 3000, 0, 0, 1.0)})));
+    ASSERT_TRUE(writeWav(path("silent.wav"), 44100, 1, silence(2.0)));
+    ASSERT_TRUE(writeWav(path("quiet.wav"), 44100, 1, tone(46, 240, 0, 0, 2.0)));  // below the scope's trigger
+    ASSERT_TRUE(writeWav(path("short.wav"), 44100, 1, tone(46, 3000, 0, 0, 0.1)));
+    ASSERT_TRUE(writeWav(path("empty.wav"), 44100, 1, {}));
+    table.resetToDefault();
+    ASSERT_TRUE(SaveStringGrid(table, path("start.vra")).ok());
+    QStringList shortRows = QString::fromUtf8(bytesOf(path("start.vra"))).split(QStringLiteral("\r\n")).mid(0, 30);
+    QFile shortTable(path("rows29.vra"));
+    ASSERT_TRUE(shortTable.open(QIODevice::WriteOnly));
+    shortTable.write((shortRows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    shortTable.close();
+    const QStringList kept = {"ok.wav", "stereo.wav", "start.vra", "rows29.vra"};
+    QList<QByteArray> keptBytes;
+    for (const QString& name : kept) keptBytes.push_back(bytesOf(path(name)));
+    const QString noTonewheel = QStringLiteral("No tonewheel was recognised");
     struct Case {
         const char* what;
         QStringList arguments;
@@ -146,6 +271,21 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         {"missing start table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("none.vra"), "--export", path("out.txt")}, "none.vra", 1},
         {"gain out of range", {path("ok.wav"), "-o", path("out.vra"), "--gain", "130"}, "--gain takes a number from", 2},
         {"no output", {path("ok.wav")}, "usage", 2},
+        {"stereo without --channel", {path("stereo.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, "has 2 channels. Choose the probe's channel with --channel N (1 to 2).", 1},
+        {"a channel the recording lacks", {path("stereo.wav"), "-o", path("out.vra"), "--channel", "3"}, "has 2 channels: there is no channel 3.", 1},
+        {"channel 0", {path("ok.wav"), "-o", path("out.vra"), "--channel", "0"}, "--channel takes a channel number", 2},
+        {"silence", {path("silent.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, noTonewheel, 1},
+        {"a tone below the trigger", {path("quiet.wav"), "-o", path("out.vra")}, noTonewheel, 1},
+        {"100 ms", {path("short.wav"), "-o", path("out.vra")}, noTonewheel, 1},
+        {"no frames", {path("empty.wav"), "-o", path("out.vra")}, noTonewheel, 1},
+        {"the measured row is not in the table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("rows29.vra")},
+         "has no row for the tonewheels measured (46)", 1},
+        {"-o is --export", {path("ok.wav"), "-o", path("out.vra"), "--export", path("./out.vra")}, "-o and --export are the same file", 1},
+        {"-o is the recording", {path("ok.wav"), "-o", path("ok.wav")}, "-o and the recording are the same file", 1},
+        {"--export is the recording", {path("ok.wav"), "-o", path("out.vra"), "--export", path("../") + QDir(dir.path()).dirName() + "/ok.wav"},
+         "--export and the recording are the same file", 1},
+        {"--export is the start table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("start.vra"), "--export", path("start.vra")},
+         "--export and --table are the same file", 1},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.arguments);
@@ -154,7 +294,33 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         EXPECT_FALSE(QFile::exists(path("out.vra"))) << c.what;
         EXPECT_FALSE(QFile::exists(path("out.txt"))) << c.what;
         EXPECT_TRUE(run.out.isEmpty()) << c.what;
+        for (qsizetype i = 0; i < kept.size(); ++i) EXPECT_EQ(bytesOf(path(kept[i])), keptBytes[i]) << c.what << ": " << kept[i].toStdString();
+        QFile::remove(path("out.vra"));  // so that each case shows its own fault
+        QFile::remove(path("out.txt"));
     }
+}
+
+// The disk fills up after the table is staged and before the export is: neither is written, and
+// the message says so. Runs the tool in a mount namespace of its own on an 8 KiB disk.
+TEST_F(MeasureToolTest, AFullDiskWritesNeitherOutput) {
+    ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 0, 0, 1.0)));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    const QString disk = path("disk");
+    const QString script = QStringLiteral(
+        "disk=$1; shift; mount -t tmpfs -o size=8k tmpfs \"$disk\" || exit 99; \"$@\"; echo \"exit $?\"; ls -A \"$disk\"");
+    QProcess process;
+    process.start(QStringLiteral("unshare"), {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh", disk,
+                                              QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), path("ok.wav"), "-o",
+                                              disk + "/out.vra", "--export", disk + "/out.txt"});
+    process.waitForFinished(120000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        GTEST_SKIP() << "no private mount namespace here: " << process.readAllStandardError().toStdString();
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    // Named as the user gave it, not as it was staged.
+    EXPECT_TRUE(err.contains(QStringLiteral("\"%1/out.txt\": No space left on device. Nothing was saved.").arg(disk))) << err.toStdString();
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out, QStringList{"exit 1"}) << "the disk holds no file afterwards";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "MeasureRecording.h"
 
-#include <QDir>
 #include <QImage>
-#include <QSaveFile>
+#include <QStringList>
 #include <set>
+#include <algorithm>
+
+#include "OutputFiles.h"
 
 #include "common/Notifier.h"
 #include "common/QPainterCanvas.h"
@@ -17,6 +19,7 @@
 #include "table/LevelColumnFiles.h"
 #include "table/LevelTable.h"
 #include "table/TableFiles.h"
+#include "table/TextFileLines.h"
 
 namespace ws {
 
@@ -50,37 +53,61 @@ struct ToolNotifier final : Notifier {
     }
 };
 
-// Whether path can be written, checked without touching it: a save is begun and abandoned.
-QString CannotWrite(const QString& path) {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.cancelWriting();
-        return {};
-    }
-    return QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+// Refuses a run whose outputs would overwrite one another, the recording or the start table. The
+// table may be written over its own start table.
+QString SamePathProblem(const MeasureOptions& options) {
+    struct Pair {
+        QString firstName, first, secondName, second;
+    } const pairs[] = {
+        {QStringLiteral("-o"), options.output, QStringLiteral("--export"), options.exportFile},
+        {QStringLiteral("-o"), options.output, QStringLiteral("the recording"), options.recording},
+        {QStringLiteral("--export"), options.exportFile, QStringLiteral("the recording"), options.recording},
+        {QStringLiteral("--export"), options.exportFile, QStringLiteral("--table"), options.startTable},
+    };
+    for (const Pair& pair : pairs)
+        if (!pair.first.isEmpty() && !pair.second.isEmpty() && SameFile(pair.first, pair.second))
+            return QStringLiteral("%1 and %2 are the same file, %3. Nothing was written.")
+                .arg(pair.firstName, pair.secondName, DisplayName(pair.first));
+    return {};
+}
+
+MeasureResult Failed(const QString& message) { return {message, {}, {}}; }
+
+QString Tonewheels(const std::vector<int>& tonewheels) {
+    QStringList numbers;
+    for (int tonewheel : tonewheels) numbers.append(QString::number(tonewheel));
+    return numbers.join(QStringLiteral(", "));
 }
 
 }  // namespace
 
 MeasureResult MeasureRecording(const MeasureOptions& options, const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    if (QString problem = SamePathProblem(options); !problem.isEmpty()) return Failed(problem);
     QString error;
-    auto recording = RecordingFile::open(options.recording, false, error);
-    if (!recording) return {error, {}};
+    const int channel = std::max(options.channel, 1) - 1;
+    auto recording = RecordingFile::open(options.recording, channel, false, error);
+    if (!recording) return Failed(error);
+    // Mixing the channels would halve a probe's level, or cancel it.
+    if (recording->channels() > 1 && options.channel == 0)
+        return Failed(QStringLiteral("The recording %1 has %2 channels. Choose the probe's channel with --channel N (1 to %2).")
+                    .arg(DisplayName(options.recording))
+                    .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
+    const int channels = recording->channels();
     for (const QString& path : {options.output, options.exportFile})
         if (!path.isEmpty())
-            if (QString problem = CannotWrite(path); !problem.isEmpty()) return {problem, {}};
+            if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
 
     MeasurementState state;
     LevelTable table(state);
     table.resetToDefault();
     if (!options.startTable.isEmpty())
-        if (const FileOutcome loaded = LoadStringGrid(table, options.startTable); !loaded.ok()) return {loaded.warning, {}};
+        if (const FileOutcome loaded = LoadStringGrid(table, options.startTable); !loaded.ok()) return Failed(loaded.warning);
     // As at the program's start: tonewheel 1 selected and the Scaled column recomputed.
     state.SelectedTonewheel = 1;
     state.RescalePending = true;
 
-    auto device = std::make_unique<SteppedDevice>(ReplayDeviceName(options.recording), std::move(recording));
+    auto device = std::make_unique<SteppedDevice>(ReplayDeviceName(options.recording, channel, channels), std::move(recording));
     SteppedDevice& input = *device;
     std::vector<std::unique_ptr<DeviceSource>> devices;
     devices.push_back(std::move(device));
@@ -94,7 +121,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     capture.AudioInputIdx = 0;
     capture.AudioInputName = input.name();
     capture.BuildInputDeviceMenu(false);
-    if (stop.on) return {notifier.first.isEmpty() ? QStringLiteral("The recording could not be started.") : notifier.first, {}};
+    if (stop.on) return Failed(notifier.first.isEmpty() ? QStringLiteral("The recording could not be started.") : notifier.first);
 
     QImage scopeBitmap = makeViewBitmap(kScopeWidth, kScopeHeight);
     QImage spectrumBitmap = makeViewBitmap(kSpectrumWidth, kSpectrumHeight);
@@ -111,16 +138,40 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         if (state.LevelValid) measured.insert(state.DetectedTonewheel);
         if (progress) progress(tick + 1, ticks);
     }
-    if (!notifier.first.isEmpty()) return {notifier.first, {}};
-
-    if (const FileOutcome saved = SaveStringGrid(table, options.output); !saved.ok()) return {saved.warning, {}};
-    if (!options.exportFile.isEmpty())
-        if (const FileOutcome exported = ExportScaledLevels(table, options.exportFile); !exported.ok()) return {exported.warning, {}};
+    if (!notifier.first.isEmpty()) return Failed(notifier.first);
+    if (measured.empty())
+        return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
 
     MeasureResult result;
-    for (int tonewheel : measured)
-        result.rows.push_back({tonewheel, NoteName(tonewheel), table.cell(ColLevel, tonewheel), table.cell(ColDistort, tonewheel)});
+    for (int tonewheel : measured) {
+        if (tonewheel < table.rowCount())
+            result.rows.push_back({tonewheel, NoteName(tonewheel), table.cell(ColLevel, tonewheel), table.cell(ColDistort, tonewheel)});
+        else
+            result.notWritten.push_back(tonewheel);
+    }
+    if (result.rows.empty())
+        return Failed(QStringLiteral("The table %1 has no row for the tonewheels measured (%2). Nothing was written.")
+                    .arg(DisplayName(options.startTable), Tonewheels(result.notWritten)));
+
+    std::vector<OutputFile> outputs = {{options.output, [&table](const QString& path) { return SaveStringGrid(table, path); }}};
+    if (!options.exportFile.isEmpty())
+        outputs.push_back({options.exportFile, [&table](const QString& path) { return ExportScaledLevels(table, path); }});
+    if (QString problem = WriteAllOrNone(outputs); !problem.isEmpty()) return Failed(problem);
     return result;
+}
+
+QString NotMeasuredRanges(const std::vector<MeasuredRow>& measured) {
+    std::set<int> done;
+    for (const MeasuredRow& row : measured) done.insert(row.tonewheel);
+    QStringList ranges;
+    for (int first = 1; first <= kMeasuredTonewheels; ++first) {
+        if (done.count(first) != 0) continue;
+        int last = first;
+        while (last < kMeasuredTonewheels && done.count(last + 1) == 0) ++last;
+        ranges.append(last == first ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
+        first = last;
+    }
+    return ranges.join(QStringLiteral(", "));
 }
 
 }  // namespace ws

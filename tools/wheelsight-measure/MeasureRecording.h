@@ -9,7 +9,9 @@
 namespace ws {
 
 struct MeasureOptions {
-    QString recording;   // WAV, FLAC, ...: 44100 samples per second, channels mixed to mono
+    QString recording;   // WAV, FLAC, ...: 44100 samples per second
+    int channel = 0;     // the recording's channel to measure, 1 = the first; 0: not chosen,
+                         // which only a recording of one channel allows
     QString output;      // the table file (.vra) to write
     QString startTable;  // a table file to start from; empty: the default table
     QString exportFile;  // the Scaled column export to write; empty: none
@@ -28,14 +30,19 @@ struct MeasuredRow {
 
 struct MeasureResult {
     QString error;  // empty on success
-    std::vector<MeasuredRow> rows;
+    std::vector<MeasuredRow> rows;  // written into the table, by tonewheel
+    std::vector<int> notWritten;    // measured, but the table has no such row
 };
 
 inline constexpr double kSecondsPerTick = 0.06;
 
 // Runs the ticks and writes the table (and the export). The recording, both outputs and the start
-// table are checked before the first tick: a failure there writes nothing. progress, when given,
-// is told after each tick how many of how many ticks are done.
+// table are checked before the first tick: a failure there writes nothing. A run that writes no
+// tonewheel into the table fails and writes nothing; the table and the export are written both
+// or neither. progress, when given, is told after each tick how many of how many ticks are done.
 MeasureResult MeasureRecording(const MeasureOptions& options, const std::function<void(std::int64_t, std::int64_t)>& progress);
+
+// The tonewheels 1 to 91 that are not among measured, as ranges: "1-4, 7, 88-91".
+QString NotMeasuredRanges(const std::vector<MeasuredRow>& measured);
 
 }  // namespace ws

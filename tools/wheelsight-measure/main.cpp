@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "MeasureRecording.h"
+#include "measurement/Tonewheels.h"
 
 namespace {
 
@@ -31,6 +32,18 @@ std::optional<double> numberOption(const QCommandLineParser& parser, const QStri
     return std::nullopt;
 }
 
+// The --channel number, 1 for the first; 0 when not given; nullopt, after a message, when it is
+// not a channel number.
+std::optional<int> channelOption(const QCommandLineParser& parser) {
+    const QString name = QStringLiteral("channel");
+    if (!parser.isSet(name)) return 0;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (ok && value >= 1) return value;
+    printError(QStringLiteral("--channel takes a channel number, 1 for the first, not \"%1\".").arg(parser.value(name)));
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +60,8 @@ int main(int argc, char** argv) {
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The table file to write."), QStringLiteral("TABLE.vra")},
         {QStringLiteral("table"), QStringLiteral("Start from this table file instead of the default table."), QStringLiteral("START.vra")},
         {QStringLiteral("export"), QStringLiteral("Also write the Scaled column to this text file."), QStringLiteral("SCALED.txt")},
+        {QStringLiteral("channel"), QStringLiteral("The channel of the recording to measure, 1 for the first; needed when it has several."),
+         QStringLiteral("N")},
         {QStringLiteral("gain"), QStringLiteral("Input Gain, 0.000001 to 125 (default 100)."), QStringLiteral("G")},
         {QStringLiteral("fine"), QStringLiteral("Fine calibration, -25 to 25 (default 10)."), QStringLiteral("F")},
         {QStringLiteral("shift"), QStringLiteral("Rec Shift in per cent, -50 to 50 (default 0)."), QStringLiteral("S")},
@@ -56,19 +71,21 @@ int main(int argc, char** argv) {
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1 || !parser.isSet(QStringLiteral("output"))) {
         printError(QStringLiteral("usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
-                                  "[--gain G] [--fine F] [--shift S]"));
+                                  "[--channel N] [--gain G] [--fine F] [--shift S]"));
         return kExitUsage;
     }
     const auto gain = numberOption(parser, QStringLiteral("gain"), 100.0, 0.000001, 125.0);
     const auto fine = numberOption(parser, QStringLiteral("fine"), 10.0, -25.0, 25.0);
     const auto shift = numberOption(parser, QStringLiteral("shift"), 0.0, -50.0, 50.0);
-    if (!gain || !fine || !shift) return kExitUsage;
+    const auto channel = channelOption(parser);
+    if (!gain || !fine || !shift || !channel) return kExitUsage;
 
     ws::MeasureOptions options;
     options.recording = positional.front();
     options.output = parser.value(QStringLiteral("output"));
     options.startTable = parser.value(QStringLiteral("table"));
     options.exportFile = parser.value(QStringLiteral("export"));
+    options.channel = *channel;
     options.gain = *gain;
     options.fine = *fine;
     options.shift = *shift;
@@ -94,5 +111,9 @@ int main(int argc, char** argv) {
     for (const ws::MeasuredRow& row : result.rows)
         std::printf("%2d  %-4s  %7s mV  distortion %5s %%\n", row.tonewheel, qPrintable(row.note), qPrintable(row.level),
                     qPrintable(row.distort.isEmpty() ? QStringLiteral("0") : row.distort));
+    for (int tonewheel : result.notWritten) std::printf("not written: the table has no row %d\n", tonewheel);
+    const QString notMeasured = ws::NotMeasuredRanges(result.rows);
+    std::printf("%d of %d tonewheels measured%s\n", static_cast<int>(result.rows.size()), ws::kMeasuredTonewheels,
+                notMeasured.isEmpty() ? "" : qPrintable(QStringLiteral("; not measured: ") + notMeasured));
     return 0;
 }
