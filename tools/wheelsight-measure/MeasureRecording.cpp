@@ -14,8 +14,11 @@
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/RecordingEngine.h"
 #include "measurement/audio/RecordingFile.h"
+#include "measurement/RunRecord.h"
+#include "report/ReportFiles.h"
 #include "table/LevelColumnFiles.h"
 #include "table/LevelTable.h"
+#include "table/PrintDate.h"
 #include "table/TableFiles.h"
 
 namespace ws {
@@ -67,7 +70,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     auto recording = RecordingFile::open(options.recording, false, error);
     if (!recording) return {error, {}};
     const std::int64_t frames = recording->frames();
-    for (const QString& path : {options.output, options.exportFile})
+    for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return {problem, {}};
 
@@ -101,7 +104,9 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     CaptureStep step(engine, state, stop, notifier, scopeBitmap);
     AcquisitionCycle cycle(state, table, spectrumBitmap);
     cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
-    const Controls controls{static_cast<float>(options.fine), options.shift, true};
+    RunRecord record;
+    cycle.Record = &record;
+    const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
 
     std::set<int> measured;
     const std::int64_t ticks = (frames + kSamplesPerTick - 1) / kSamplesPerTick;
@@ -116,6 +121,11 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     if (const FileOutcome saved = SaveStringGrid(table, options.output); !saved.ok()) return {saved.warning, {}};
     if (!options.exportFile.isEmpty())
         if (const FileOutcome exported = ExportScaledLevels(table, options.exportFile); !exported.ok()) return {exported.warning, {}};
+    if (!options.report.isEmpty()) {
+        const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
+        const ReportSources sources{table, record, options.limits, conditions, kDesignedGraphBitmapSize};
+        if (const FileOutcome written = WriteGeneratorReport(options.report, sources); !written.ok()) return {written.warning, {}};
+    }
 
     MeasureResult result;
     for (int tonewheel : measured)
