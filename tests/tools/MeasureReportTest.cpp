@@ -250,15 +250,9 @@ TEST_F(MeasureReportTest, PdfHasTheGraphPageAndTheFlaggedRows) {
     // 89 rows flagged not-measured and tonewheel 70 leaking: 90 rows need two pages after the graph.
     const int pages = PdfPageCount(path("report.pdf"));
     ASSERT_EQ(pages, 3);
-    const auto pageText = [this](int page) {
-        QProcess text;
-        text.start("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), path("report.pdf"), "-"});
-        text.waitForFinished(30000);
-        return QString::fromUtf8(text.readAllStandardOutput());
-    };
+    const auto pageText = [this](int page) { return PdfText(path("report.pdf"), page); };
     const QString graph = pageText(1);
     EXPECT_TRUE(graph.contains("Lindqvark Wheelsight Graph"));
-    // The text extraction keeps one blank of two.
     EXPECT_TRUE(graph.simplified().contains("Table: gen.vra Input Gain: 100 Fine Calib.: 10 Rec Shift: 0 %")) << graph.toStdString();
     const QString first = pageText(2), second = pageText(3);
     EXPECT_TRUE(first.contains("Lindqvark Wheelsight Generator Report - Page 2 of 3")) << first.toStdString();
