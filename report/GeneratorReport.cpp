@@ -5,16 +5,13 @@
 #include "common/NumberFormat.h"
 #include "measurement/TonewheelRanges.h"
 #include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
 
 namespace ws {
 namespace {
 
-// Table columns the report reads (the table's own enum lives in table/, beside this layer's).
-constexpr int kRefColumn = 4;
-constexpr int kLevelColumn = 5;
-constexpr int kDistortColumn = 7;
-constexpr int kFirstHarmonicColumn = 8;  // k2; k7 is column 13
-constexpr int kFirstTonewheelOfPitch = 13;  // the pedal range's complex tonewheels stay out
+// The pedal range's complex tonewheels stay out of the pitch and the distortion flag.
+bool AbovePedalRange(int tonewheel) { return tonewheel > kPedalTonewheels; }
 
 QString Shortest(const std::optional<double>& value) { return value ? numberFormat().shortest(*value) : QString(); }
 
@@ -40,17 +37,17 @@ GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& r
         row.tonewheel = t;
         row.note = NoteName(t);
         row.validTicks = run.validTicks;
-        row.reference = TextToNumber(table.cell(kRefColumn, t));
+        row.reference = TextToNumber(table.cell(ColRef, t));
         if (run.validTicks > 0) {
-            row.level = TextToNumber(table.cell(kLevelColumn, t));
+            row.level = TextToNumber(table.cell(ColLevel, t));
             if (row.reference > 0.0 && *row.level > 0.0) row.vsReference = 20.0 * std::log10(*row.level / row.reference);
             row.frequency = run.frequency;
             row.cents = run.cents;
-            row.thd = TextToNumber(table.cell(kDistortColumn, t));
+            row.thd = TextToNumber(table.cell(ColDistort, t));
             for (size_t i = 0; i < row.harmonics.size(); ++i)
-                row.harmonics[i] = TextToNumber(table.cell(kFirstHarmonicColumn + static_cast<int>(i), t));
+                row.harmonics[i] = TextToNumber(table.cell(ColK2 + static_cast<int>(i), t));
             row.leakageDb = run.leakageDb;
-            if (t >= kFirstTonewheelOfPitch && run.cents) pitchCents.push_back(*run.cents);
+            if (AbovePedalRange(t) && run.cents) pitchCents.push_back(*run.cents);
         }
         report.rows.push_back(row);
     }
@@ -66,7 +63,7 @@ GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& r
             if (!row.vsReference || *row.vsReference < -limits.levelDb) row.flags << QStringLiteral("low");
             else if (*row.vsReference > limits.levelDb) row.flags << QStringLiteral("high");
         }
-        if (row.tonewheel >= kFirstTonewheelOfPitch && *row.thd > limits.thdPercent) row.flags << QStringLiteral("distorted");
+        if (AbovePedalRange(row.tonewheel) && *row.thd > limits.thdPercent) row.flags << QStringLiteral("distorted");
         if (report.pitchCents && row.cents && std::abs(*row.cents - *report.pitchCents) > limits.pitchCents)
             row.flags << QStringLiteral("off-pitch");
         if (row.leakageDb && *row.leakageDb > limits.leakageDb) row.flags << QStringLiteral("leaking");
