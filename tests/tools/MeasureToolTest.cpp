@@ -145,6 +145,9 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         {"export into a missing folder", {path("ok.wav"), "-o", path("out.vra"), "--export", path("no/out.txt")}, "Cannot write", 1},
         {"missing start table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("none.vra"), "--export", path("out.txt")}, "none.vra", 1},
         {"gain out of range", {path("ok.wav"), "-o", path("out.vra"), "--gain", "130"}, "--gain takes a number from", 2},
+        {"report into a missing folder", {path("ok.wav"), "-o", path("out.vra"), "--report", path("no/r.csv")}, "Cannot write", 1},
+        {"leakage limit above 0 dB", {path("ok.wav"), "-o", path("out.vra"), "--report", path("r.csv"), "--leakage-limit", "5"},
+         "--leakage-limit takes a number from -100 to 0", 2},
         {"no output", {path("ok.wav")}, "usage", 2},
     };
     for (const Case& c : cases) {
