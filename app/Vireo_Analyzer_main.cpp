@@ -26,9 +26,9 @@
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
+#include "measurement/audio/AudioDevices.h"
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
-#include "measurement/audio/AudioDevices.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
