@@ -27,6 +27,8 @@
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
 #include "measurement/audio/AudioDevices.h"
+#include "report/ReportFiles.h"
+#include "table/PrintDate.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
@@ -131,6 +133,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     connect(SliderLevel, &ValueSlider::valueChanged, this, &TForm12::SliderLevelChange);
     connect(AbRockerSwitchStop, &RockerSwitch::clicked, this, &TForm12::AbRockerSwitchStopClick);
     cycle_.CaptureAndDrawScope = [this] { captureStep_->CaptureAndDrawScope(); };
+    cycle_.Record = &runRecord_;
     cycle_.DrawGraph = [this] {
         if (screenGraph_.Draw(state_.SelectedTonewheel, table_)) DrawingBox->update();
     };
@@ -338,6 +341,12 @@ void TForm12::FormCreate() {
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
     connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
+    connect(tableWindow_.get(), &TForm13::levelsCleared, this, &TForm12::restartRunRecord);
+    tableWindow_->PrintConditions = [this] { return conditionsLine(); };
+    tableWindow_->WriteReport = [this](const QString& fileName) {
+        return WriteGeneratorReport(fileName, ReportSources{table_, runRecord_, ReportLimits{}, conditionsLine(), graphBitmap_.size()});
+    };
+    tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
 
     SliderScale->setValue(0);
     state_.RescalePending = true;
@@ -408,8 +417,20 @@ void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
 
 void TForm12::TimerRefreshTimer() {
     const Controls controls{static_cast<float>(SliderFineCal->value()), SliderScale->value(),
-                            LogFFTswitch->isChecked()};
-    showReadouts(cycle_.TimerRefreshTimer(controls));
+                            LogFFTswitch->isChecked(), SliderLevel->value()};
+    const Readouts& readouts = cycle_.TimerRefreshTimer(controls);
+    showReadouts(readouts);
+    // Only a valid tick can add a tonewheel to the run.
+    if (readouts.Valid) tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+}
+
+QString TForm12::conditionsLine() const {
+    return FormatConditionsLine({tableWindow_->lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value()});
+}
+
+void TForm12::restartRunRecord() {
+    runRecord_.clear();
+    tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
 }
 
 void TForm12::showReadouts(const Readouts& readouts) {
@@ -466,7 +487,7 @@ void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& sele
 }
 
 void TForm12::PrintGraph1Click() {
-    ws::PrintGraph1Click(this, table_, geometry_, graphBitmap_.size(), TimerRefresh, notifier_, state_);
+    ws::PrintGraph1Click(this, table_, geometry_, graphBitmap_.size(), conditionsLine(), TimerRefresh, notifier_, state_);
 }
 
 void TForm12::CopytoReference1Click() {

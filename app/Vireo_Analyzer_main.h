@@ -15,6 +15,7 @@
 #include "measurement/AudioCapture.h"
 #include "measurement/CaptureStep.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/RunRecord.h"
 #include "measurement/audio/AudioLibrary.h"
 #include "table/FileChooser.h"
 #include "table/LevelTable.h"
@@ -56,9 +57,10 @@ public:
     explicit TForm12(const StartOptions& options, MainWindowServices services = {}, QWidget* parent = nullptr);
     ~TForm12() override;
 
-    // The run's one measurement state and level table.
+    // The run's one measurement state and level table, and what the valid ticks measured beyond it.
     MeasurementState& state() { return state_; }
     LevelTable& table() { return table_; }
+    const RunRecord& runRecord() const { return runRecord_; }
     // The remembered input device and the recording.
     const AudioCapture& audioCapture() const { return *capture_; }
     const MainWindowSettings& settings() const { return settings_; }
@@ -149,6 +151,10 @@ private:
     void showReadouts(const Readouts& readouts);
     // Fills "Input Device" with the items that device selection made.
     void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
+    // The table file and the controls that shaped the numbers, as the printouts name them.
+    QString conditionsLine() const;
+    // Starts a new run's record, as when the Level column was emptied.
+    void restartRunRecord();
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
@@ -156,6 +162,7 @@ private:
     std::unique_ptr<FileChooser> fileChooser_;  // handed to the table window at its creation
     MeasurementState state_;
     LevelTable table_;
+    RunRecord runRecord_;
     std::unique_ptr<AudioLibrary> audio_;
     std::unique_ptr<RockerStopSwitch> stopSwitch_;
     std::unique_ptr<QtRefreshTimer> refreshTimer_;

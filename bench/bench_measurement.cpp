@@ -1,5 +1,6 @@
 // Speed of the per-tick measurement work: the 4096-point spectrum, the analysis with its drawing
-// into the designed 483 x 238 view, and one whole acquisition tick with a supplied capture.
+// into the designed 483 x 238 view, one whole acquisition tick with a supplied capture, and the
+// run record of a valid tick (target: 20 us at most).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 
 #include "common/QPainterCanvas.h"
 #include "measurement/AcquisitionCycle.h"
+#include "measurement/RunRecord.h"
 #include "measurement/Spectrum4096.h"
 #include "measurement/SpectrumAnalysis.h"
 #include "measurement/Tonewheels.h"
@@ -82,6 +84,27 @@ void BM_WholeTick(benchmark::State& run) {
     run.counters["valid"] = state.LevelValid ? 1 : 0;
 }
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
+
+// What a valid tick adds to the run record: frequency, leakage over the other 90 tonewheels and
+// the clipping scan of the block. The record starts afresh every 4096 ticks, so its histories
+// grow as in a long sweep without filling the memory.
+void BM_RunRecordValidTick(benchmark::State& run) {
+    Spectrum4096 fft;
+    const PreparedInput input(fft);
+    MeasurementState state;
+    state.SampleBuffer = input.samples;
+    state.SpectrumData = input.spectrum;
+    state.DetectedTonewheel = 46;
+    state.MeasuredFrequency = TonewheelFreq[46];
+    RunRecord record;
+    int ticks = 0;
+    for (auto _ : run) {
+        record.addValidTick(state, 0.8);
+        if (++ticks % 4096 == 0) record.clear();
+    }
+    run.counters["leakage_dB"] = *record.tonewheel(46).leakageDb;
+}
+BENCHMARK(BM_RunRecordValidTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ws

@@ -73,6 +73,7 @@ void PrintGraphPage(Canvas& canvas, int pageWidth, int pageHeight, int bitmapWid
 
     y += lineStep;
     canvas.TextOut(page.left, y, QStringLiteral("Print Date: ") + printed.date + QStringLiteral("  Time: ") + printed.time);
+    if (!printed.conditions.isEmpty()) canvas.TextOut(page.left, y + lineStep, printed.conditions);
 }
 
 }  // namespace ws

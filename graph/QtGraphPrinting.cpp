@@ -28,21 +28,23 @@ const QString kFailure = QStringLiteral("The graph could not be printed: %1");
 }  // namespace
 
 void PrintGraph1Click(QWidget* parent, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
-                      QTimer& TimerRefresh, Notifier& notifier, MeasurementState& state) {
+                      const QString& conditions, QTimer& TimerRefresh, Notifier& notifier, MeasurementState& state) {
     TimerRefresh.stop();
     const TimerRestart restart(TimerRefresh);
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return;
-    PrintGraphTo(printer, table, geometry, graphBitmapSize, notifier);
+    PrintGraphTo(printer, table, geometry, graphBitmapSize, conditions, notifier);
     state.RescalePending = true;
 }
 
 void PrintGraphTo(QPrinter& printer, const LevelCells& table, GraphGeometry& geometry, QSize graphBitmapSize,
-                  Notifier& notifier) {
+                  const QString& conditions, Notifier& notifier) {
+    PrintDate printed = FormatPrintDate(QDateTime::currentDateTime());
+    printed.conditions = conditions;
     RunPrintJob(printer, kGraphPrintTitle, kFailure, notifier, [&](Canvas& canvas) -> QString {
         PrintGraphPage(canvas, printer.width(), printer.height(), graphBitmapSize.width(), graphBitmapSize.height(),
-                       table, geometry, FormatPrintDate(QDateTime::currentDateTime()));
+                       table, geometry, printed);
         return {};
     });
 }

@@ -93,6 +93,7 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
 
         table_.setCurrentColumn(kLevelColumn);
         readouts_.LabelFrequ = FormatFloat(u"#.# Hz", state_.MeasuredFrequency);
+        if (Record) Record->addValidTick(state_, controls.InputGain / kFullInputGain);
     } else {
         readouts_.LabelFrequ = QStringLiteral("0.0 Hz");
         // The analysis smooths on from the harmonics stored for the selected tonewheel.

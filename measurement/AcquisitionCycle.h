@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "common/Rgb.h"
+#include "measurement/CaptureControls.h"
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/RunRecord.h"
 
 namespace ws {
 
@@ -16,6 +18,7 @@ struct Controls {
     float FineCal = 10.0f;  // SliderFineCal, -25 to 25
     double RecShift = 0.0;  // SliderScale, per cent, -50 to 50
     bool LogAxis = true;    // LogFFTswitch checked
+    double InputGain = kFullInputGain;  // SliderLevel, 0.000001 to 125; the recording volume is this / 125
 };
 
 // What the main window shows after a tick. Labels keep their text between ticks that do not
@@ -47,6 +50,9 @@ public:
     // scheme 0). Either may be empty: then that step does nothing.
     std::function<void()> CaptureAndDrawScope;
     std::function<void()> DrawGraph;
+    // This run's record of the measured tonewheels, fed by every valid tick; none when null.
+    // Owned by the caller and outlives the cycle.
+    RunRecord* Record = nullptr;
 
     // One tick; returns the indicators to show. A valid measurement of a tonewheel whose row a
     // shorter loaded table lacks writes nothing into the table (the table drops such writes).

@@ -7,7 +7,7 @@ namespace {
 // Menus may insert "&" hotkey marks into a caption; names are compared without them.
 QString withoutHotkeyMarks(QString caption) { return caption.remove(QLatin1Char('&')); }
 
-float volumeOf(const GainSlider& gain) { return static_cast<float>(gain.value() / 125.0); }
+float volumeOf(const GainSlider& gain) { return static_cast<float>(gain.value() / kFullInputGain); }
 
 }  // namespace
 

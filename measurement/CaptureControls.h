@@ -20,6 +20,9 @@ public:
     virtual void setEnabled(bool enabled) = 0;
 };
 
+// The Input Gain of recording volume 1: the samples as the device delivers them.
+inline constexpr double kFullInputGain = 125.0;
+
 // SliderLevel ("Input Gain"), 0.000001 to 125; value / 125 is the recording volume.
 class GainSlider {
 public:

@@ -20,8 +20,6 @@ constexpr int kLastDisplayedBin = 682;
 constexpr int kDisplayedBins = 682;  // the linear axis spreads bins 1 to 682 over the width
 constexpr int kOrders = 8;           // fundamental and harmonics 2 to 8
 
-// Added to every displayed magnitude so the logarithm is defined: 10^(-88/20.3).
-const double kDisplayFloor = std::pow(10.0, -88.0 / 20.3);
 constexpr double kLevelGain = 2.2;       // 2.2 x magnitude = 1 is 0 dB, the top of the view
 constexpr double kDecibelRange = 80.0;   // over H - 1 pixels
 constexpr double kLogAxisRatio = 2047.0 / 6.0;  // the log axis spans log10 of this, from bin 2

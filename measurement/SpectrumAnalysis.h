@@ -3,12 +3,17 @@
 // tonewheel, validity) and draws the spectrum view.
 #include <QString>
 #include <array>
+#include <cmath>
 
 #include "common/Canvas.h"
 #include "common/Rgb.h"
 #include "measurement/MeasurementState.h"
 
 namespace ws {
+
+// Added to every displayed magnitude so the logarithm is defined: 10^(-88/20.3), the floor of
+// the spectrum (about -80 dB in the view).
+inline const double kDisplayFloor = std::pow(10.0, -88.0 / 20.3);
 
 // Marker label colours by order (0 the fundamental, always drawn silver; n harmonic n + 1).
 extern const std::array<std::array<Rgb, 10>, 2> HarmonicColors;

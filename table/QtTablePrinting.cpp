@@ -13,7 +13,7 @@ const QString kFailure = QStringLiteral("The table could not be printed: %1");
 
 }  // namespace
 
-void PrintTable1Click(QWidget* parent, const LevelCells& table, Notifier& notifier) {
+void PrintTable1Click(QWidget* parent, const LevelCells& table, const QString& conditions, Notifier& notifier) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
@@ -21,12 +21,14 @@ void PrintTable1Click(QWidget* parent, const LevelCells& table, Notifier& notifi
     dialog.setFromTo(1, 2);
     if (dialog.exec() != QDialog::Accepted) return;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    PrintTablePages(printer, table, range ? printer.fromPage() : 1, range ? printer.toPage() : 2, notifier);
+    PrintTablePages(printer, table, range ? printer.fromPage() : 1, range ? printer.toPage() : 2, conditions, notifier);
 }
 
-void PrintTablePages(QPrinter& printer, const LevelCells& table, int firstPage, int lastPage, Notifier& notifier) {
+void PrintTablePages(QPrinter& printer, const LevelCells& table, int firstPage, int lastPage, const QString& conditions,
+                     Notifier& notifier) {
     const std::vector<TablePrintPage> pages = TablePagesToPrint(firstPage, lastPage);
-    const PrintDate printed = FormatPrintDate(QDateTime::currentDateTime());
+    PrintDate printed = FormatPrintDate(QDateTime::currentDateTime());
+    printed.conditions = conditions;
     RunPrintJob(printer, kTablePrintDocumentName, kFailure, notifier, [&](Canvas& canvas) -> QString {
         for (size_t i = 0; i < pages.size(); ++i) {
             if (i > 0 && !printer.newPage()) return QStringLiteral("the printer refused a new page.");

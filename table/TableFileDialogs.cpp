@@ -47,4 +47,11 @@ FileDialogSetup ScaledExportDialog(const QString& initialFolder) {
                   initialFolder);
 }
 
+FileDialogSetup ReportDialog(const QString& initialFolder) {
+    FileDialogSetup setup = dialog(FileDialogSetup::Kind::Save, "Save Generator Report (CSV, PDF):", 1, "*.csv",
+                                   QStringLiteral("Wheelsight_report.csv"), initialFolder);
+    setup.filter = QStringLiteral("CSV Report|*.csv|PDF Report|*.pdf");
+    return setup;
+}
+
 }  // namespace ws

@@ -1,5 +1,5 @@
 #pragma once
-// The five file dialogs of the table window's file actions.
+// The file dialogs of the table window's file actions.
 #include <QString>
 
 #include "table/FileChooser.h"
@@ -11,5 +11,7 @@ FileDialogSetup SaveTableDialog(const QString& initialFolder);
 FileDialogSetup GeneratorImportDialog(const QString& initialFolder);
 FileDialogSetup ColumnImportDialog(const QString& initialFolder);
 FileDialogSetup ScaledExportDialog(const QString& initialFolder);
+// "Save Report...": the generator report as CSV or PDF.
+FileDialogSetup ReportDialog(const QString& initialFolder);
 
 }  // namespace ws

@@ -97,7 +97,11 @@ void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCe
     }
 
     canvas.font = Canvas::Font{kFontFace, 10, false, kBlack};
-    canvas.TextOut(X0, B + 2 * RH, QStringLiteral("Print date: ") + printed.date + QStringLiteral("  Time: ") + printed.time);
+    const int dateY = B + 2 * RH;
+    canvas.TextOut(X0, dateY, QStringLiteral("Print date: ") + printed.date + QStringLiteral("  Time: ") + printed.time);
+    // The line under the date, one and a half text heights lower, as on the graph page.
+    if (!printed.conditions.isEmpty())
+        canvas.TextOut(X0, dateY + Div(canvas.TextHeight(QStringLiteral("ABC")) * 15, 10), printed.conditions);
 }
 
 }  // namespace ws

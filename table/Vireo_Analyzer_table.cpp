@@ -2,11 +2,13 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStatusBar>
 
 #include "table/LevelColumnFiles.h"
 #include "table/QtFileChooser.h"
@@ -47,10 +49,13 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
     setFont(font);
     setCentralWidget(StringGridLevels);
     buildMenu();
+    LabelMeasured = new QLabel(this);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(LabelMeasured);
 
     setFixedWidth(kClientWidth);
     setMinimumHeight(kMinimumHeight);
-    resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height());
+    resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     move(kDesignedLeft, kDesignedTop);
     readWindowSettings();
 }
@@ -86,6 +91,8 @@ void TForm13::buildMenu() {
     file.addSeparator();
     ExportScaledLevelsText1 = addItem(file, "Export Scaled Levels Column...", {},
                                       "Create a text File containing Scaled Levels column");
+    SaveReport1 = addItem(file, "Save Report...", {},
+                          "Save the generator report of this run: levels, pitch, leakage and flags (CSV or PDF)");
     file.addSeparator();
     PrintTable1 = addItem(file, "Print Table", QKeySequence(Qt::CTRL | Qt::Key_P), "");
     file.addSeparator();
@@ -111,6 +118,7 @@ void TForm13::buildMenu() {
     connect(LoadTable1, &QAction::triggered, this, &TForm13::LoadTable1Click);
     connect(SaveTableas1, &QAction::triggered, this, &TForm13::SaveTableas1Click);
     connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm13::ExportScaledLevelsText1Click);
+    connect(SaveReport1, &QAction::triggered, this, &TForm13::SaveReport1Click);
     connect(PrintTable1, &QAction::triggered, this, &TForm13::PrintTable1Click);
     connect(CloseTaperEditor1, &QAction::triggered, this, &TForm13::CloseTaperEditor1Click);
     connect(CopytoReference1, &QAction::triggered, this, &TForm13::CopytoReference1Click);
@@ -176,7 +184,18 @@ void TForm13::ExportScaledLevelsText1Click() {
     report(ExportScaledLevels(table_, fileName));
 }
 
-void TForm13::PrintTable1Click() { ws::PrintTable1Click(this, table_, notifier_); }
+void TForm13::SaveReport1Click() {
+    if (!WriteReport) return;
+    const QString fileName = chooser_->chooseFile(ReportDialog(UserFolder()));
+    if (fileName.isEmpty()) return;
+    report(WriteReport(fileName));
+}
+
+void TForm13::ShowMeasuredStatus(const QString& text) { LabelMeasured->setText(text); }
+
+void TForm13::PrintTable1Click() {
+    ws::PrintTable1Click(this, table_, PrintConditions ? PrintConditions() : QString(), notifier_);
+}
 
 void TForm13::CloseTaperEditor1Click() { hide(); }
 
@@ -187,9 +206,15 @@ void TForm13::CopytoReference1Click() {
         table_.copyLevelsToReference();
 }
 
-void TForm13::ClearLevels1Click() { table_.clearLevels(); }
+void TForm13::ClearLevels1Click() {
+    table_.clearLevels();
+    emit levelsCleared();
+}
 
-void TForm13::ResetTable1Click() { table_.resetToDefault(); }
+void TForm13::ResetTable1Click() {
+    table_.resetToDefault();
+    emit levelsCleared();
+}
 
 void TForm13::readWindowSettings() {
     QSettings settings = windowSettings();

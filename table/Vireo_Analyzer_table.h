@@ -2,6 +2,7 @@
 // The "Generator Levels" window: the level grid, its menu and its file actions.
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "common/Notifier.h"
@@ -11,6 +12,7 @@
 #include "table/QtLevelGridView.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 
 namespace ws {
@@ -36,6 +38,17 @@ public:
     bool LoadStringGrid(const QString& fileName);
 
     LevelGridView* const StringGridLevels;
+    // The status line: how many tonewheels this run has measured and which are missing.
+    QLabel* LabelMeasured = nullptr;
+
+    // Set by the main window, which holds what they need. PrintConditions: the line printed under
+    // the date (none when unset). WriteReport: writes the generator report to a .csv or .pdf file
+    // ("Save Report..." does nothing when unset).
+    std::function<QString()> PrintConditions;
+    std::function<FileOutcome(const QString& fileName)> WriteReport;
+
+    // Shows text, MeasuredStatusText of this run's record, in the status line.
+    void ShowMeasuredStatus(const QString& text);
 
     // Menu items, named after their captions. Tags (QAction::data): the column imports 4 and 5,
     // the cap sets 0 to 3.
@@ -49,6 +62,7 @@ public:
     QAction* N1972ColumntoLevels1 = nullptr;
     QAction* RecappedCapSettoLevels1 = nullptr;
     QAction* ExportScaledLevelsText1 = nullptr;
+    QAction* SaveReport1 = nullptr;
     QAction* PrintTable1 = nullptr;
     QAction* CloseTaperEditor1 = nullptr;
     QAction* CopytoReference1 = nullptr;
@@ -63,6 +77,8 @@ public slots:
     // tag = target column: 4 the Ref column, 5 the Level column.
     void ImportColumnText1Click(int tag);
     void ExportScaledLevelsText1Click();
+    // Asks for a .csv or .pdf file and writes the generator report there through WriteReport.
+    void SaveReport1Click();
     // Prints the table on two pages through the print dialog.
     void PrintTable1Click();
     void CloseTaperEditor1Click();
@@ -77,6 +93,8 @@ signals:
     void statusTextChanged(const QString& text);
     // "Copy Levels to Reference" was chosen; the main window's handler also switches EDIT off.
     void copyToReferenceRequested();
+    // Clear Levels or Reset to Default emptied the Level column: the measurements of a new run begin.
+    void levelsCleared();
 
 protected:
     void showEvent(QShowEvent* event) override;

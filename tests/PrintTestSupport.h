@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,17 @@ inline int PdfPageCount(const QString& path) {
     int pages = 0;
     for (auto it = pageObject.globalMatch(text); it.hasNext(); it.next()) ++pages;
     return pages;
+}
+
+// The text of page `page` (from 1) of a PDF, or of every page when 0, as pdftotext lays it out;
+// runs of blanks come out as one.
+inline QString PdfText(const QString& path, int page = 0) {
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0) arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+    text.waitForFinished(30000);
+    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 }  // namespace ws

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/AudioDevices.h"
+#include "measurement/RunRecord.h"
 #include "table/Vireo_Analyzer_table.h"
 
 namespace ws {
@@ -65,6 +68,25 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
         EXPECT_NEAR(level, factory, 0.12 * factory) << "tonewheel " << tonewheel;
     }
     EXPECT_EQ(window->table().cell(ColLevel, 60), "0") << "not sounded yet";
+
+    // The table window tells how far the sweep has come, and the report holds what it measured.
+    const RunRecord& run = window->runRecord();
+    ASSERT_GE(run.measuredCount(), 3);
+    EXPECT_TRUE(run.missing().front() > 3 && run.missing().back() == 91);
+    EXPECT_EQ(window->tableWindow()->LabelMeasured->text(), MeasuredStatusText(run));
+    EXPECT_TRUE(window->tableWindow()->LabelMeasured->isVisible());
+    const QString reportFile = settingsDir.filePath(QStringLiteral("sweep.csv"));
+    chooser->answers << reportFile;
+    window->tableWindow()->SaveReport1->trigger();
+    QFile report(reportFile);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << notifier.warnings.join('\n').toStdString();
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 92);
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,C#1,%1,%2,").arg(run.tonewheel(2).validTicks).arg(window->table().cell(ColLevel, 2))))
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[60], "60,B5,0,,0,,,,,,,,,,,,not-measured");
+    window->tableWindow()->ClearLevels1->trigger();
+    EXPECT_EQ(window->tableWindow()->LabelMeasured->text(), "0 of 91 measured; missing 1-91") << "a new run begins";
 
     window->AbRockerSwitchEdit->setChecked(true);
     window->CopytoReference1->trigger();

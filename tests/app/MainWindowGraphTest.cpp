@@ -49,6 +49,9 @@ TEST_F(MainWindowGraphTest, MouseInTheGraphSelectsAndWithEditDrawsLevels) {
 
 TEST_F(MainWindowGraphTest, PrintGraphPrintsOnePageAndRestartsTheTimer) {
     auto window = start();
+    window->SliderLevel->setValue(90);
+    window->SliderFineCal->setValue(-5);
+    window->SliderScale->setValue(12);
     const QString pdf = settingsDir.filePath(QStringLiteral("graph.pdf"));
     window->state().RescalePending = false;
     WhenPrintDialogOpens([&](QPrintDialog& dialog) {
@@ -57,6 +60,8 @@ TEST_F(MainWindowGraphTest, PrintGraphPrintsOnePageAndRestartsTheTimer) {
     });
     window->PrintGraph1->trigger();
     EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_TRUE(PdfText(pdf).simplified().contains("Table: (none) Input Gain: 90 Fine Calib.: -5 Rec Shift: 12 %"))
+        << PdfText(pdf).toStdString();
     EXPECT_TRUE(window->TimerRefresh.isActive());
     EXPECT_TRUE(window->state().RescalePending);
     EXPECT_TRUE(notifier.warnings.isEmpty());

@@ -120,6 +120,22 @@ TEST_F(MainWindowTableTest, TableWindowHidesAndShowsAgainAndItsMenuHintsReachThe
     EXPECT_FALSE(window->AbRockerSwitchEdit->isChecked());
 }
 
+TEST_F(MainWindowTableTest, PrintedTableNamesItsFileAndTheControlsUnderTheDate) {
+    storeLastTable(writeTableFile());
+    auto window = start();
+    window->SliderLevel->setValue(110);
+    window->SliderFineCal->setValue(7);
+    window->SliderScale->setValue(-20);
+    const QString pdf = settingsDir.filePath(QStringLiteral("table.pdf"));
+    WhenPrintDialogOpens([&](QPrintDialog& dialog) { AcceptToPdf(dialog, pdf); });
+    window->tableWindow()->PrintTable1->trigger();
+    ASSERT_EQ(PdfPageCount(pdf), 2);
+    for (int page = 1; page <= 2; ++page)
+        EXPECT_TRUE(PdfText(pdf, page).simplified().contains("Table: generator.vra Input Gain: 110 Fine Calib.: 7 Rec Shift: -20 %"))
+            << page << ": " << PdfText(pdf, page).toStdString();
+    EXPECT_TRUE(notifier.warnings.isEmpty());
+}
+
 TEST_F(MainWindowTableTest, TickWithStopOnShowsNothingValidAndCarriesOutTheRescale) {
     auto window = start();
     ASSERT_TRUE(window->AbRockerSwitchStop->isChecked());

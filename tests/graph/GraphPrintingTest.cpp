@@ -26,7 +26,7 @@ protected:
     LevelTable table{state};
     GraphGeometry geometry;
     RecordingCanvas canvas;
-    const PrintDate printed{"02/03/25", "14:05:06"};
+    const PrintDate printed{"02/03/25", "14:05:06", QString()};
 
     void SetUp() override {
         table.resetToDefault();
@@ -133,6 +133,21 @@ TEST_F(GraphPrintingTest, TitleFrameLegendAndDateLine) {
     EXPECT_EQ(date.font, (Canvas::Font{"Arial", 10, false, kBlack}));
 }
 
+// The conditions line is the page's last text, one line step under the date.
+TEST_F(GraphPrintingTest, ConditionsLineUnderTheDate) {
+    PrintDate withConditions = printed;
+    withConditions.conditions = "Table: gen.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %";
+    PrintGraphPage(canvas, 4800, 6800, 766, 341, table, geometry, withConditions);
+    const auto texts = canvas.opsOf(Kind::TextOut);
+    ASSERT_GE(texts.size(), 2u);
+    const Op& date = texts[texts.size() - 2];
+    const Op& conditions = texts.back();
+    EXPECT_EQ(date.text, "Print Date: 02/03/25  Time: 14:05:06");
+    EXPECT_EQ(conditions.text, withConditions.conditions);
+    EXPECT_EQ(std::pair(conditions.x1, conditions.y1), std::pair(480, date.y1 + 30));
+    EXPECT_EQ(conditions.font, (Canvas::Font{"Arial", 10, false, kBlack}));
+}
+
 TEST_F(GraphPrintingTest, LegendEntryAdvancesByOneAndAHalfSquares) {
     canvas.font.pointSize = 20;  // text 40 high: square 48, text at 72 and 6 down
     canvas.brush.colour = Rgb(1, 2, 3);
@@ -157,7 +172,7 @@ TEST_F(GraphPdfTest, PrintsOnePageToAPdfFileAndLeavesThePageLayout) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath("graph.pdf"));
-    PrintGraphTo(printer, table, geometry, QSize(766, 341), notifier);
+    PrintGraphTo(printer, table, geometry, QSize(766, 341), QString(), notifier);
     EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
     EXPECT_EQ(PdfPageCount(folder.filePath("graph.pdf")), 1);
     EXPECT_EQ(printer.docName(), "Lindqvark Wheelsight Graph");
@@ -168,7 +183,7 @@ TEST_F(GraphPdfTest, PrinterThatCannotStartIsReported) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath("missing/graph.pdf"));
-    PrintGraphTo(printer, table, geometry, QSize(766, 341), notifier);
+    PrintGraphTo(printer, table, geometry, QSize(766, 341), QString(), notifier);
     ASSERT_EQ(notifier.warnings.size(), 1);
     EXPECT_TRUE(notifier.warnings[0].startsWith("The graph could not be printed")) << notifier.warnings[0].toStdString();
 }
@@ -178,7 +193,7 @@ TEST_F(GraphPdfTest, CancelledDialogPrintsNothingAndRestartsTheTimer) {
     timerRefresh.setInterval(60);
     const GraphGeometry before = geometry;
     WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
-    PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), timerRefresh, notifier, state);
+    PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), QString(), timerRefresh, notifier, state);
     EXPECT_TRUE(timerRefresh.isActive());
     EXPECT_FALSE(state.RescalePending);
     EXPECT_EQ(geometry.OriginX, before.OriginX);
@@ -189,7 +204,7 @@ TEST_F(GraphPdfTest, AcceptedDialogPrintsRaisesRescaleAndRestartsTheTimer) {
     QTimer timerRefresh;
     timerRefresh.setInterval(60);
     WhenPrintDialogOpens([this](QPrintDialog& dialog) { AcceptToPdf(dialog, folder.filePath("dialog.pdf")); });
-    PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), timerRefresh, notifier, state);
+    PrintGraph1Click(nullptr, table, geometry, QSize(766, 341), QString(), timerRefresh, notifier, state);
     EXPECT_TRUE(timerRefresh.isActive());
     EXPECT_TRUE(state.RescalePending);
     EXPECT_EQ(PdfPageCount(folder.filePath("dialog.pdf")), 1);

@@ -236,5 +236,35 @@ TEST_F(AcquisitionCycleTest, ValidTickBeyondAShorterTableWritesNothingThere) {
     EXPECT_EQ(table.cell(ColScaled, 40), "5");  // the rescale covers the rows the table has
 }
 
+
+// The run record hears of valid ticks only, with the recording volume of the Input Gain.
+TEST_F(AcquisitionCycleTest, ValidTicksFeedTheRunRecord) {
+    RunRecord record;
+    cycle.Record = &record;
+    stable = false;
+    cycle.TimerRefreshTimer(controls);
+    EXPECT_EQ(record.measuredCount(), 0);
+
+    cycle.CaptureAndDrawScope = [this, capture = cycle.CaptureAndDrawScope] {
+        capture();
+        state.SampleBuffer.fill(0);
+        state.SampleBuffer[7] = 26000;  // 99 % of full scale at Input Gain 100 (volume 0.8) is 25952
+    };
+    controls.InputGain = 100.0;
+    validTick();
+    validTick();
+    const TonewheelRun a4 = record.tonewheel(46);
+    EXPECT_EQ(a4.validTicks, 2);
+    EXPECT_DOUBLE_EQ(*a4.frequency, kA4Bin41);
+    EXPECT_TRUE(a4.clipped);
+    EXPECT_EQ(record.measuredCount(), 1);
+
+    controls.InputGain = 125.0;
+    state.DetectedTonewheel = 0;  // the next stable tick recognises 46 anew and is not valid
+    stable = true;
+    cycle.TimerRefreshTimer(controls);
+    EXPECT_EQ(record.tonewheel(46).validTicks, 2);
+}
+
 }  // namespace
 }  // namespace ws

@@ -30,7 +30,7 @@ protected:
     MeasurementState state;
     LevelTable table{state};
     RecordingCanvas canvas;
-    const PrintDate printed{"02/03/25", "14:05:06"};
+    const PrintDate printed{"02/03/25", "14:05:06", QString()};
 
     void SetUp() override { table.resetToDefault(); }
 
@@ -146,6 +146,34 @@ TEST_F(TablePrintingTest, HeaderAndCellsInTheirColoursAndFonts) {
     EXPECT_EQ(date.font, (Canvas::Font{"Arial", 10, false, kBlack}));
 }
 
+// One line step (1.5 text heights at 10 points) under the date; none without conditions.
+TEST_F(TablePrintingTest, ConditionsLineUnderTheDate) {
+    PrintDate withConditions = printed;
+    withConditions.conditions = "Table: gen.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %";
+    PrintTablePage(canvas, 8750, 10000, table, 1, 2, "Title", withConditions);
+    const auto texts = canvas.opsOf(Kind::TextOut);
+    const Op& date = texts[texts.size() - 2];
+    const Op& conditions = texts.back();
+    EXPECT_EQ(date.text, "Print date: 02/03/25  Time: 14:05:06");
+    EXPECT_EQ(conditions.text, withConditions.conditions);
+    EXPECT_EQ(std::pair(conditions.x1, conditions.y1), std::pair(875, date.y1 + 30));
+    EXPECT_EQ(conditions.font, (Canvas::Font{"Arial", 10, false, kBlack}));
+
+    printPage(1, 2);
+    EXPECT_EQ(canvas.opsOf(Kind::TextOut).back().text, "Print date: 02/03/25  Time: 14:05:06");
+}
+
+TEST(ConditionsLineTest, NamesTheTableFileAndTheControls) {
+    struct Case {
+        MeasuringConditions conditions;
+        const char* line;
+    } const cases[] = {
+        {{"/home/organ/user/B3 1961.vra", 100, 10, 0}, "Table: B3 1961.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %"},
+        {{"(none)", 87.5, -3.25, -12}, "Table: (none)  Input Gain: 87.5  Fine Calib.: -3.25  Rec Shift: -12 %"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatConditionsLine(c.conditions), c.line);
+}
+
 TEST_F(TablePrintingTest, FrameAndColumnLinesAtEightyPerCentOfThePage) {
     // 8750 wide: exact widths from 875 to 7875; 4800 wide: rounded widths 219 and 329.
     const struct {
@@ -194,7 +222,7 @@ TEST_F(TablePdfTest, PrintRangesGiveTheirPageCountsInAPdf) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        PrintTablePages(printer, table, c.first, c.last, notifier);
+        PrintTablePages(printer, table, c.first, c.last, QString(), notifier);
         EXPECT_EQ(PdfPageCount(path), c.pages) << c.first << "-" << c.last;
         EXPECT_EQ(printer.docName(), "Lindqvark Wheelsight Table");
     }
@@ -219,11 +247,11 @@ TEST_F(TablePdfTest, DialogOffersPagesOneToTwoAndItsChoiceIsPrinted) {
             }
             AcceptToPdf(dialog, path);
         });
-        PrintTable1Click(nullptr, table, notifier);
+        PrintTable1Click(nullptr, table, QString(), notifier);
         EXPECT_EQ(PdfPageCount(path), c.pages) << c.from << "-" << c.to;
     }
     WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
-    PrintTable1Click(nullptr, table, notifier);
+    PrintTable1Click(nullptr, table, QString(), notifier);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
     EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
 }
@@ -232,7 +260,7 @@ TEST_F(TablePdfTest, PrinterThatCannotStartIsReported) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath("missing/table.pdf"));
-    PrintTablePages(printer, table, 1, 2, notifier);
+    PrintTablePages(printer, table, 1, 2, QString(), notifier);
     ASSERT_EQ(notifier.warnings.size(), 1);
     EXPECT_TRUE(notifier.warnings[0].startsWith("The table could not be printed")) << notifier.warnings[0].toStdString();
 }

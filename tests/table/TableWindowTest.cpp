@@ -107,6 +107,8 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
         {window->RecappedCapSettoLevels1, "Recapped Generator CapSet ", "", 3, ""},
         {window->ExportScaledLevelsText1, "Export Scaled Levels Column...", "", -1,
          "Create a text File containing Scaled Levels column"},
+        {window->SaveReport1, "Save Report...", "", -1,
+         "Save the generator report of this run: levels, pitch, leakage and flags (CSV or PDF)"},
         {window->PrintTable1, "Print Table", "Ctrl+P", -1, ""},
         {window->CloseTaperEditor1, "Close Table", "Ctrl+Q", -1, "Close generator table window"},
         {window->CopytoReference1, "Copy Levels to Reference", "Ctrl+R", -1,
@@ -135,7 +137,7 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
     EXPECT_EQ(menus[0]->text(), "File");
     EXPECT_EQ(layout(*menus[0]->menu()),
               QStringList({"Open Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
-                           "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "-", "Print Table", "-",
+                           "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "-", "Print Table", "-",
                            "Close Table"}));
     EXPECT_EQ(menus[1]->text(), "Actions");
     EXPECT_EQ(layout(*menus[1]->menu()),

@@ -1,7 +1,6 @@
 #include "MeasureRecording.h"
 
 #include <QImage>
-#include <QStringList>
 #include <set>
 #include <algorithm>
 
@@ -16,8 +15,12 @@
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/RecordingEngine.h"
 #include "measurement/audio/RecordingFile.h"
+#include "measurement/RunRecord.h"
+#include "measurement/TonewheelRanges.h"
+#include "report/ReportFiles.h"
 #include "table/LevelColumnFiles.h"
 #include "table/LevelTable.h"
+#include "table/PrintDate.h"
 #include "table/TableFiles.h"
 #include "table/TextFileLines.h"
 
@@ -63,6 +66,10 @@ QString SamePathProblem(const MeasureOptions& options) {
         {QStringLiteral("-o"), options.output, QStringLiteral("the recording"), options.recording},
         {QStringLiteral("--export"), options.exportFile, QStringLiteral("the recording"), options.recording},
         {QStringLiteral("--export"), options.exportFile, QStringLiteral("--table"), options.startTable},
+        {QStringLiteral("--report"), options.report, QStringLiteral("-o"), options.output},
+        {QStringLiteral("--report"), options.report, QStringLiteral("--export"), options.exportFile},
+        {QStringLiteral("--report"), options.report, QStringLiteral("the recording"), options.recording},
+        {QStringLiteral("--report"), options.report, QStringLiteral("--table"), options.startTable},
     };
     for (const Pair& pair : pairs)
         if (!pair.first.isEmpty() && !pair.second.isEmpty() && SameFile(pair.first, pair.second))
@@ -72,12 +79,6 @@ QString SamePathProblem(const MeasureOptions& options) {
 }
 
 MeasureResult Failed(const QString& message) { return {message, {}, {}}; }
-
-QString Tonewheels(const std::vector<int>& tonewheels) {
-    QStringList numbers;
-    for (int tonewheel : tonewheels) numbers.append(QString::number(tonewheel));
-    return numbers.join(QStringLiteral(", "));
-}
 
 }  // namespace
 
@@ -94,7 +95,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
                     .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
     const int channels = recording->channels();
-    for (const QString& path : {options.output, options.exportFile})
+    for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
 
@@ -128,7 +129,9 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     CaptureStep step(engine, state, stop, notifier, scopeBitmap);
     AcquisitionCycle cycle(state, table, spectrumBitmap);
     cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
-    const Controls controls{static_cast<float>(options.fine), options.shift, true};
+    RunRecord record;
+    cycle.Record = &record;
+    const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
 
     std::set<int> measured;
     const std::int64_t ticks = (frames + kSamplesPerTick - 1) / kSamplesPerTick;
@@ -151,11 +154,16 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     }
     if (result.rows.empty())
         return Failed(QStringLiteral("The table %1 has no row for the tonewheels measured (%2). Nothing was written.")
-                    .arg(DisplayName(options.startTable), Tonewheels(result.notWritten)));
+                    .arg(DisplayName(options.startTable), FormatTonewheelRanges(result.notWritten)));
 
     std::vector<OutputFile> outputs = {{options.output, [&table](const QString& path) { return SaveStringGrid(table, path); }}};
     if (!options.exportFile.isEmpty())
         outputs.push_back({options.exportFile, [&table](const QString& path) { return ExportScaledLevels(table, path); }});
+    const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
+    if (!options.report.isEmpty())
+        outputs.push_back({options.report, [&](const QString& path) {
+                               return WriteGeneratorReport(path, {table, record, options.limits, conditions, kDesignedGraphBitmapSize});
+                           }});
     if (QString problem = WriteAllOrNone(outputs); !problem.isEmpty()) return Failed(problem);
     return result;
 }
@@ -163,15 +171,10 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
 QString NotMeasuredRanges(const std::vector<MeasuredRow>& measured) {
     std::set<int> done;
     for (const MeasuredRow& row : measured) done.insert(row.tonewheel);
-    QStringList ranges;
-    for (int first = 1; first <= kMeasuredTonewheels; ++first) {
-        if (done.count(first) != 0) continue;
-        int last = first;
-        while (last < kMeasuredTonewheels && done.count(last + 1) == 0) ++last;
-        ranges.append(last == first ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
-        first = last;
-    }
-    return ranges.join(QStringLiteral(", "));
+    std::vector<int> missing;
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel)
+        if (done.count(tonewheel) == 0) missing.push_back(tonewheel);
+    return FormatTonewheelRanges(std::move(missing));
 }
 
 }  // namespace ws

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "report/GeneratorReport.h"
+
 namespace ws {
 
 struct MeasureOptions {
@@ -15,6 +17,8 @@ struct MeasureOptions {
     QString output;      // the table file (.vra) to write
     QString startTable;  // a table file to start from; empty: the default table
     QString exportFile;  // the Scaled column export to write; empty: none
+    QString report;      // the generator report to write, .csv or .pdf; empty: none
+    ReportLimits limits; // of the report's flags
     double gain = 100.0; // "Input Gain", 0.000001 to 125
     double fine = 10.0;  // "Fine Calib.", -25 to 25
     double shift = 0.0;  // "Rec Shift", per cent, -50 to 50
@@ -36,10 +40,10 @@ struct MeasureResult {
 
 inline constexpr double kSecondsPerTick = 0.06;
 
-// Runs the ticks and writes the table (and the export). The recording, both outputs and the start
-// table are checked before the first tick: a failure there writes nothing. A run that writes no
-// tonewheel into the table fails and writes nothing; the table and the export are written both
-// or neither. progress, when given, is told after each tick how many of how many ticks are done.
+// Runs the ticks and writes the table (and the export and the report). The recording, the outputs
+// and the start table are checked before the first tick: a failure there writes nothing. A run that
+// writes no tonewheel into the table fails and writes nothing; the outputs are written all or
+// none. progress, when given, is told after each tick how many of how many ticks are done.
 MeasureResult MeasureRecording(const MeasureOptions& options, const std::function<void(std::int64_t, std::int64_t)>& progress);
 
 // The tonewheels 1 to 91 that are not among measured, as ranges: "1-4, 7, 88-91".

@@ -9,6 +9,7 @@
 
 #include "MeasureRecording.h"
 #include "measurement/Tonewheels.h"
+#include "report/ReportFiles.h"
 
 namespace {
 
@@ -65,20 +66,37 @@ int main(int argc, char** argv) {
         {QStringLiteral("gain"), QStringLiteral("Input Gain, 0.000001 to 125 (default 100)."), QStringLiteral("G")},
         {QStringLiteral("fine"), QStringLiteral("Fine calibration, -25 to 25 (default 10)."), QStringLiteral("F")},
         {QStringLiteral("shift"), QStringLiteral("Rec Shift in per cent, -50 to 50 (default 0)."), QStringLiteral("S")},
+        {QStringLiteral("report"), QStringLiteral("Also write the generator report, as CSV or PDF by the file's suffix."),
+         QStringLiteral("REPORT.csv|REPORT.pdf")},
+        {QStringLiteral("level-limit"), QStringLiteral("Report: flag levels more than this many dB off the reference (default 3)."),
+         QStringLiteral("DB")},
+        {QStringLiteral("thd-limit"), QStringLiteral("Report: flag THD above this many per cent (default 10)."), QStringLiteral("PCT")},
+        {QStringLiteral("leakage-limit"), QStringLiteral("Report: flag leakage above this many dB (default -35)."),
+         QStringLiteral("DB")},
     });
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1 || !parser.isSet(QStringLiteral("output"))) {
         printError(QStringLiteral("usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
-                                  "[--channel N] [--gain G] [--fine F] [--shift S]"));
+                                  "[--channel N] [--gain G] [--fine F] [--shift S] [--report REPORT.csv|REPORT.pdf] "
+                                  "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB]"));
         return kExitUsage;
     }
     const auto gain = numberOption(parser, QStringLiteral("gain"), 100.0, 0.000001, 125.0);
     const auto fine = numberOption(parser, QStringLiteral("fine"), 10.0, -25.0, 25.0);
     const auto shift = numberOption(parser, QStringLiteral("shift"), 0.0, -50.0, 50.0);
     const auto channel = channelOption(parser);
-    if (!gain || !fine || !shift || !channel) return kExitUsage;
+    const ws::ReportLimits defaults;
+    const auto levelLimit = numberOption(parser, QStringLiteral("level-limit"), defaults.levelDb, 0.0, 100.0);
+    const auto thdLimit = numberOption(parser, QStringLiteral("thd-limit"), defaults.thdPercent, 0.0, 100.0);
+    const auto leakageLimit = numberOption(parser, QStringLiteral("leakage-limit"), defaults.leakageDb, -100.0, 0.0);
+    if (!gain || !fine || !shift || !channel || !levelLimit || !thdLimit || !leakageLimit) return kExitUsage;
+    const QString report = parser.value(QStringLiteral("report"));
+    if (parser.isSet(QStringLiteral("report")) && !ws::IsReportFileName(report)) {
+        printError(QStringLiteral("--report takes a file name ending in .csv or .pdf, not \"%1\".").arg(report));
+        return kExitUsage;
+    }
 
     ws::MeasureOptions options;
     options.recording = positional.front();
@@ -89,6 +107,8 @@ int main(int argc, char** argv) {
     options.gain = *gain;
     options.fine = *fine;
     options.shift = *shift;
+    options.report = report;
+    options.limits = ws::ReportLimits{*levelLimit, *thdLimit, *leakageLimit, defaults.pitchCents};
 
     // Progress on a terminal for long recordings, one update per per cent.
     int shownPercent = -1;

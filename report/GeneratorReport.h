@@ -1,0 +1,68 @@
+#pragma once
+// The generator report: one row per tonewheel 1 to 91 with the table's levels and harmonics, this
+// run's frequency, leakage and clipping, and the flags a technician checks after a sweep; and a
+// summary of the whole generator.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "measurement/LevelCells.h"
+#include "measurement/RunRecord.h"
+
+namespace ws {
+
+struct ReportLimits {
+    double levelDb = 3.0;        // low / high: level this many dB below / above a non-zero reference
+    double thdPercent = 10.0;    // distorted: THD above this, tonewheels 13 to 91
+    double leakageDb = -35.0;    // leaking: leakage above this
+    double pitchCents = 20.0;    // off-pitch: this far from the generator's pitch
+};
+
+// One row. Values that were not measured in this run are empty.
+struct ReportRow {
+    int tonewheel = 0;
+    QString note;
+    int validTicks = 0;  // "measured": the valid ticks that measured it in this run
+    std::optional<double> level;        // mV, the table's Level
+    double reference = 0.0;             // mV, the table's Ref; 0: none
+    std::optional<double> vsReference;  // dB, level against reference
+    std::optional<double> frequency;    // Hz
+    std::optional<double> cents;
+    std::optional<double> thd;          // per cent, the table's Distort
+    std::array<std::optional<double>, 6> harmonics;  // per cent, the table's k2 to k7
+    std::optional<double> leakageDb;
+    QStringList flags;
+};
+
+struct GeneratorReport {
+    std::vector<ReportRow> rows;  // tonewheels 1 to 91
+    std::vector<int> missing;     // tonewheels without a valid tick
+    // Median cents over the measured tonewheels 13 to 91; empty when none of them was measured.
+    std::optional<double> pitchCents;
+    ReportLimits limits;
+    QString conditions;  // FormatConditionsLine of the table the report was made from
+};
+
+GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& record, const ReportLimits& limits,
+                                     const QString& conditions);
+
+// A value with a fixed number of decimals and "." as separator; "" when there is none.
+QString FormatReportValue(const std::optional<double>& value, int decimals);
+
+// The CSV header, exactly as the file writes it.
+inline const QString kReportCsvHeader = QStringLiteral(
+    "tonewheel,note,measured,level_mV,reference_mV,vs_reference_dB,frequency_Hz,cents,thd_percent,k2,k3,k4,k5,k6,k7,"
+    "leakage_dB,flags");
+
+// The summary lines, without their leading "# ": measured count and missing tonewheels, the
+// generator's pitch, the limits and the conditions. The PDF prints them as they are.
+QStringList ReportSummaryLines(const GeneratorReport& report);
+
+// The report as CSV: UTF-8, comma separated, "." decimals, lines ending in "\r\n"; the header, the
+// 91 rows, then the summary lines each beginning with "# ".
+QByteArray ReportCsv(const GeneratorReport& report);
+
+}  // namespace ws

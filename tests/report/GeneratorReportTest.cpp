@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "common/RecordingCanvas.h"
+#include "measurement/Tonewheels.h"
+#include "report/GeneratorReport.h"
+#include "report/ReportFiles.h"
+#include "report/ReportPrinting.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+namespace {
+
+class GeneratorReportTest : public ::testing::Test {
+protected:
+    MeasurementState state;
+    LevelTable table{state};
+    RunRecord record;
+
+    void SetUp() override { table.resetToDefault(); }
+
+    // A valid tick of tonewheel at cents from its nominal frequency: one clean line in the
+    // spectrum, so nothing leaks.
+    void measure(int tonewheel, double cents, int ticks = 1) {
+        state.SpectrumData.fill(0.0f);
+        state.SampleBuffer.fill(0);
+        const double f = TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0);
+        state.SpectrumData[static_cast<size_t>(std::lround(f / kBinWidth))] = 0.25f;
+        state.DetectedTonewheel = tonewheel;
+        state.MeasuredFrequency = f;
+        for (int i = 0; i < ticks; ++i) record.addValidTick(state, 1.0);
+    }
+    void setRow(int tonewheel, const char* ref, const char* level, const char* distort) {
+        table.setCell(ColRef, tonewheel, ref);
+        table.setCell(ColLevel, tonewheel, level);
+        table.setCell(ColDistort, tonewheel, distort);
+    }
+    GeneratorReport build(const ReportLimits& limits = {}) { return BuildGeneratorReport(table, record, limits, "Table: t.vra"); }
+};
+
+TEST_F(GeneratorReportTest, FlagsFollowTheLimits) {
+    struct Case {
+        int tonewheel;
+        const char* ref;
+        const char* level;
+        const char* distort;
+        double cents;
+        QStringList flags;
+    } const cases[] = {
+        {20, "10", "10", "1", 0.0, {}},
+        {21, "10", "7", "1", 0.0, {"low"}},           // -3.1 dB
+        {22, "10", "7.2", "1", 0.0, {}},              // -2.9 dB
+        {23, "10", "14.2", "1", 0.0, {"high"}},       // +3.05 dB
+        {24, "10", "0", "1", 0.0, {"low"}},           // nothing where a reference is
+        {25, "0", "50", "1", 0.0, {}},                // no reference
+        {26, "10", "10", "10.5", 0.0, {"distorted"}},
+        {27, "10", "10", "10", 0.0, {}},              // not above the limit
+        {5, "10", "10", "40", 0.0, {}},               // the pedal range's complex tonewheels
+        {30, "10", "10", "1", 21.0, {"off-pitch"}},
+        {31, "10", "10", "1", -19.5, {}},
+        {6, "10", "10", "1", 25.0, {"off-pitch"}},    // measured against the generator's pitch too
+    };
+    for (int t = 40; t <= 44; ++t) measure(t, 0.0);  // the generator's pitch: 0 cents
+    for (const Case& c : cases) {
+        setRow(c.tonewheel, c.ref, c.level, c.distort);
+        measure(c.tonewheel, c.cents);
+    }
+    const GeneratorReport report = build();
+    ASSERT_EQ(report.rows.size(), 91u);
+    ASSERT_TRUE(report.pitchCents.has_value());
+    EXPECT_NEAR(*report.pitchCents, 0.0, 1e-9);
+    for (const Case& c : cases) {
+        const ReportRow& row = report.rows[static_cast<size_t>(c.tonewheel - 1)];
+        EXPECT_EQ(row.tonewheel, c.tonewheel);
+        EXPECT_EQ(row.flags, c.flags) << c.tonewheel << ": " << row.flags.join(' ').toStdString();
+    }
+    EXPECT_EQ(report.rows[0].flags, QStringList{"not-measured"});
+
+    ReportLimits strict;
+    strict.levelDb = 1.0;
+    strict.thdPercent = 0.5;
+    const GeneratorReport stricter = build(strict);
+    EXPECT_EQ(stricter.rows[21].flags, (QStringList{"low", "distorted"}));  // 22: -2.9 dB, THD 1
+}
+
+TEST_F(GeneratorReportTest, PitchIsTheMedianOverTonewheelsThirteenAndUp) {
+    EXPECT_FALSE(build().pitchCents.has_value());
+    measure(3, 40.0);  // pedal range: not part of the pitch
+    EXPECT_FALSE(build().pitchCents.has_value());
+    measure(13, 10.0);
+    measure(50, 12.0);
+    measure(91, 30.0);
+    measure(60, 14.0);
+    EXPECT_NEAR(*build().pitchCents, 13.0, 1e-6);
+}
+
+TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
+    setRow(46, "12.5", "10.3", "2.5");
+    table.setCell(ColK2, 46, "2.4");
+    table.setCell(ColK2 + 1, 46, ".7");
+    measure(46, 15.0, 3);
+    for (int t = 47; t <= 87; ++t) measure(t, 15.0);
+    const QStringList lines = QString::fromUtf8(ReportCsv(build())).split("\r\n");
+    ASSERT_EQ(lines.size(), 1 + 91 + 4 + 1);  // header, rows, summary, and the empty text after the last CRLF
+    EXPECT_EQ(lines[0], kReportCsvHeader);
+    const double frequency = TonewheelFreq[46] * std::exp2(15.0 / 1200.0);
+    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,10.3,12.5,%1,%2,15.00,2.5,2.4,0.7,0,0,0,0,-74.7,")
+                             .arg(20 * std::log10(10.3 / 12.5), 0, 'f', 2)
+                             .arg(frequency, 0, 'f', 3));
+    EXPECT_EQ(lines[1], "1,C1,0,,0,,,,,,,,,,,,not-measured");
+    EXPECT_EQ(lines[92], "# tonewheels measured: 42 of 91; missing: 1-45 88-91");
+    EXPECT_EQ(lines[93], "# generator pitch: +15.00 cents (median over the measured tonewheels 13 to 91)");
+    EXPECT_EQ(lines[94], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
+    EXPECT_EQ(lines[95], "# conditions: Table: t.vra");
+    EXPECT_EQ(lines[96], "");
+}
+
+// With the recording canvas's metrics on a page 1000 high: 29 rows under the summary, then 37.
+TEST_F(GeneratorReportTest, RowsPagesHoldWhatFitsAndTheFirstCarriesTheSummary) {
+    const GeneratorReport nothing = build();
+    RecordingCanvas canvas;
+    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, nothing), (std::vector<int>{29, 37, 25}));
+    measure(46, 0.0);
+    setRow(46, "10", "10", "1");
+    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{29, 37, 24}));
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) measure(t, 0.0);
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) setRow(t, "0", "10", "1");
+    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{0}));
+
+    const std::vector<ReportRow> rows = FlaggedRows(nothing);
+    ASSERT_EQ(rows.size(), 91u);
+    canvas.clear();
+    const PrintDate printed{"02/03/25", "14:05:06", QString()};
+    PrintReportRowsPage(canvas, 1000, 1000, nothing, std::vector<ReportRow>(rows.begin(), rows.begin() + 29), 0, 3, printed);
+    const auto texts = canvas.texts();
+    EXPECT_EQ(texts.front(), "Lindqvark Wheelsight Generator Report - Page 2 of 4");
+    EXPECT_EQ(texts[1], "tonewheels measured: 0 of 91; missing: 1-91");
+    EXPECT_EQ(texts.back(), "Print Date: 02/03/25  Time: 14:05:06");
+    // Each row: its ten cells from the table's left edge, 20 apart from y = 292.
+    const auto ops = canvas.opsOf(RecordingCanvas::Kind::TextOut);
+    const auto firstCell = std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.text == "1" && op.y1 == 292; });
+    ASSERT_NE(firstCell, ops.end());
+    EXPECT_EQ(firstCell->x1, 70);
+    EXPECT_EQ((firstCell + 9)->text, "not-measured");
+    EXPECT_EQ((firstCell + 10)->text, "2");
+    EXPECT_EQ((firstCell + 10)->y1, 312);
+    EXPECT_EQ(texts[texts.size() - 2], "not-measured");  // row 29, the page's last
+}
+
+TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {
+    QTemporaryDir dir;
+    const ReportSources sources{table, record, ReportLimits{}, QString(), kDesignedGraphBitmapSize};
+    const FileOutcome text = WriteGeneratorReport(dir.filePath("report.txt"), sources);
+    EXPECT_EQ(text.warning, QStringLiteral("A report is written as CSV (.csv) or PDF (.pdf), not as %1.").arg(dir.filePath("report.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("report.txt")));
+
+    ASSERT_TRUE(WriteGeneratorReport(dir.filePath("Report.CSV"), sources).ok());
+    QFile csv(dir.filePath("Report.CSV"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().startsWith(kReportCsvHeader.toUtf8() + "\r\n1,C1,0,"));
+
+    const FileOutcome missingFolder = WriteGeneratorReport(dir.filePath("no/report.pdf"), sources);
+    EXPECT_TRUE(missingFolder.warning.startsWith("The report could not be written to ")) << missingFolder.warning.toStdString();
+}
+
+}  // namespace
+}  // namespace ws

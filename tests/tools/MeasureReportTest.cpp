@@ -1,0 +1,285 @@
+// The generator report of wheelsight-measure, from recordings made here (44100 Hz mono).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#include "tests/PrintTestSupport.h"
+#include "tests/WavFile.h"
+
+#include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
+#include "table/TableFiles.h"
+
+namespace ws {
+namespace {
+
+constexpr double kSegmentSeconds = 0.6;
+
+struct Partial {
+    double frequency;  // Hz
+    double amplitude;  // 16-bit units; beyond full scale the recording clips
+};
+using Segment = std::vector<Partial>;
+
+double f(int tonewheel, double cents = 0.0) { return TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0); }
+double dB(double decibels) { return std::pow(10.0, decibels / 20.0); }
+
+// The segments one after the other, each kSegmentSeconds long.
+std::vector<short> recording(const std::vector<Segment>& segments) {
+    const auto length = static_cast<std::size_t>(kSegmentSeconds * 44100);
+    std::vector<short> samples;
+    for (const Segment& segment : segments)
+        for (std::size_t n = 0; n < length; ++n) {
+            double v = 0.0;
+            for (std::size_t i = 0; i < segment.size(); ++i)
+                v += segment[i].amplitude * std::sin(2 * std::numbers::pi * segment[i].frequency * static_cast<double>(n) / 44100 + 0.7 * static_cast<double>(i));
+            samples.push_back(static_cast<short>(std::lround(std::clamp(v, -32768.0, 32767.0))));
+        }
+    return samples;
+}
+
+// A strict reader of comma-separated values after RFC 4180: fields may be quoted, a quote inside
+// a quoted field is doubled.
+std::vector<QStringList> readCsv(const QString& text) {
+    std::vector<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += c, ++i;
+            else if (c == '"') quoted = false;
+            else field += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields << field, field.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            fields << field, field.clear();
+            records.push_back(fields), fields.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(field.isEmpty() && fields.isEmpty()) << "the last record ends with CRLF";
+    return records;
+}
+
+struct Report {
+    QStringList header;
+    std::map<int, std::map<QString, QString>> rows;  // by tonewheel, by column name
+    QStringList summary;                             // the "#" lines
+    QString cell(int tonewheel, const char* column) const { return rows.at(tonewheel).at(QString::fromLatin1(column)); }
+    QStringList flags(int tonewheel) const { return cell(tonewheel, "flags").split(' ', Qt::SkipEmptyParts); }
+    double number(int tonewheel, const char* column) const {
+        bool ok = false;
+        const double value = cell(tonewheel, column).toDouble(&ok);
+        EXPECT_TRUE(ok) << tonewheel << " " << column << ": \"" << cell(tonewheel, column).toStdString() << "\"";
+        return value;
+    }
+};
+
+class MeasureReportTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Measures the segments with wheelsight-measure and reads the CSV report it writes.
+    Report measure(const std::vector<Segment>& segments, QStringList options = {}) {
+        const QString wav = path(QStringLiteral("rec%1.wav").arg(++runs_));
+        EXPECT_TRUE(writeWav(wav, 44100, 1, recording(segments)));
+        QProcess tool;
+        tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
+                   QStringList{wav, "-o", path("out.vra"), "--report", path("report.csv")} + options);
+        tool.waitForFinished(120000);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        QFile file(path("report.csv"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const std::vector<QStringList> records = readCsv(QString::fromUtf8(file.readAll()));
+        Report report;
+        if (records.empty()) return report;
+        report.header = records.front();
+        for (size_t r = 1; r < records.size(); ++r) {
+            if (records[r].front().startsWith('#')) {
+                report.summary << records[r].join(',');
+                continue;
+            }
+            EXPECT_TRUE(report.summary.isEmpty()) << "rows come before the summary";
+            EXPECT_EQ(records[r].size(), report.header.size()) << records[r].join(',').toStdString();
+            std::map<QString, QString> row;
+            for (qsizetype c = 0; c < records[r].size() && c < report.header.size(); ++c) row[report.header[c]] = records[r][c];
+            report.rows[records[r].front().toInt()] = row;
+        }
+        return report;
+    }
+
+private:
+    int runs_ = 0;
+};
+
+TEST_F(MeasureReportTest, CsvHasTheHeaderNinetyOneRowsAndASummary) {
+    const Report report = measure({{{f(46), 8000}}, {{f(47), 8000}}, {{f(48), 8000}}});
+    EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,level_mV,reference_mV,vs_reference_dB,frequency_Hz,cents,"
+                                       "thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,flags");
+    ASSERT_EQ(report.rows.size(), 91u);
+    EXPECT_EQ(report.rows.begin()->first, 1);
+    EXPECT_EQ(report.rows.rbegin()->first, 91);
+    EXPECT_EQ(report.cell(46, "note"), "A4");
+    EXPECT_GE(report.number(46, "measured"), 3);
+    EXPECT_NEAR(report.number(46, "frequency_Hz"), 440.0, 0.2);
+    ASSERT_GE(report.summary.size(), 3);
+    EXPECT_EQ(report.summary[0], "# tonewheels measured: 3 of 91; missing: 1-45 49-91");
+    EXPECT_TRUE(report.summary[1].startsWith("# generator pitch: ")) << report.summary[1].toStdString();
+    EXPECT_EQ(report.summary[2], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
+}
+
+TEST_F(MeasureReportTest, LevelsAgainstTheReferenceAreLowOrHighBeyondTheLimit) {
+    // 10000 at Input Gain 100 and Fine Calib. 10: 10000 x 0.8 / 200 x 0.85 = 34 mV.
+    const double level = 34.0;
+    struct Case {
+        int tonewheel;
+        double reference;
+        bool lowAt3, highAt3, lowAt1_5, highAt1_5;
+    } const cases[] = {
+        {20, level / dB(4), false, true, false, true},
+        {30, level * dB(4), true, false, true, false},
+        {40, level * dB(2), false, false, true, false},
+        {50, level / dB(2), false, false, false, true},
+        {60, 0.0, false, false, false, false},  // no reference, nothing to compare
+    };
+    MeasurementState state;
+    LevelTable table(state);
+    table.resetToDefault();
+    std::vector<Segment> segments;
+    for (const Case& c : cases) {
+        table.setCell(ColRef, c.tonewheel, QString::number(c.reference, 'f', 3));
+        segments.push_back({{f(c.tonewheel), 10000}});
+    }
+    ASSERT_TRUE(SaveStringGrid(table, path("start.vra")).ok());
+
+    for (const double limit : {3.0, 1.5}) {
+        const Report report = measure(segments, {"--table", path("start.vra"), "--level-limit", QString::number(limit)});
+        ASSERT_EQ(report.rows.size(), 91u);
+        for (const Case& c : cases) {
+            const QStringList flags = report.flags(c.tonewheel);
+            EXPECT_EQ(flags.contains("low"), limit == 3.0 ? c.lowAt3 : c.lowAt1_5) << c.tonewheel << " limit " << limit;
+            EXPECT_EQ(flags.contains("high"), limit == 3.0 ? c.highAt3 : c.highAt1_5) << c.tonewheel << " limit " << limit;
+            EXPECT_NEAR(report.number(c.tonewheel, "level_mV"), level, 0.2) << c.tonewheel;
+            if (c.reference > 0)
+                EXPECT_NEAR(report.number(c.tonewheel, "vs_reference_dB"), 20 * std::log10(level / c.reference), 0.1) << c.tonewheel;
+            else
+                EXPECT_EQ(report.cell(c.tonewheel, "vs_reference_dB"), "") << c.tonewheel;
+        }
+    }
+}
+
+TEST_F(MeasureReportTest, NeighboursLeakingInAreFlaggedAndHarmonicsAreNot) {
+    const Report report = measure({
+        {{f(70), 9000}, {f(71), 9000 * dB(-25)}},
+        {{f(58), 9000}, {f(59), 9000 * dB(-50)}},
+        // 2nd and 3rd harmonic lie on tonewheels 42 and 49.
+        {{f(30), 9000}, {2 * f(30), 9000 * 0.05}, {3 * f(30), 9000 * 0.03}},
+    });
+    EXPECT_TRUE(report.flags(70).contains("leaking"));
+    EXPECT_NEAR(report.number(70, "leakage_dB"), -25.0, 1.0);
+    EXPECT_FALSE(report.flags(58).contains("leaking")) << report.cell(58, "leakage_dB").toStdString();
+    EXPECT_FALSE(report.flags(30).contains("leaking")) << report.cell(30, "leakage_dB").toStdString();
+    EXPECT_LT(report.number(30, "leakage_dB"), -50.0);
+
+    const Report stricter = measure({{{f(58), 9000}, {f(59), 9000 * dB(-50)}}}, {"--leakage-limit", "-55"});
+    EXPECT_TRUE(stricter.flags(58).contains("leaking")) << stricter.cell(58, "leakage_dB").toStdString();
+}
+
+// Every tonewheel 13 to 91 in turn, the whole generator 15 cents sharp; one of them runs
+// cents50 cents off its nominal frequency.
+std::vector<Segment> sweep(double cents50) {
+    std::vector<Segment> segments;
+    for (int t = 13; t <= kMeasuredTonewheels; ++t) segments.push_back({{f(t, t == 50 ? cents50 : 15.0), 8000}});
+    return segments;
+}
+
+TEST_F(MeasureReportTest, GeneratorPitchAndOffPitchTonewheels) {
+    for (const double cents50 : {15.0, -15.0}) {
+        const Report report = measure(sweep(cents50));
+        ASSERT_EQ(report.rows.size(), 91u);
+        ASSERT_GE(report.summary.size(), 2);
+        const QString pitchLine = report.summary[1];
+        const QString prefix = QStringLiteral("# generator pitch: ");
+        ASSERT_TRUE(pitchLine.startsWith(prefix)) << pitchLine.toStdString();
+        EXPECT_NEAR(pitchLine.mid(prefix.size()).section(' ', 0, 0).toDouble(), 15.0, 1.0) << pitchLine.toStdString();
+        for (int t = 13; t <= kMeasuredTonewheels; ++t) {
+            const QStringList flags = report.flags(t);
+            EXPECT_EQ(flags.contains("off-pitch"), t == 50 && cents50 != 15.0) << t << " " << report.cell(t, "cents").toStdString();
+            // A clean sweep shows nothing else either.
+            for (const char* other : {"leaking", "distorted", "clipped", "not-measured"})
+                EXPECT_FALSE(flags.contains(other)) << t << " " << other << " " << report.cell(t, "leakage_dB").toStdString();
+        }
+        for (int t = 1; t <= 12; ++t) EXPECT_EQ(report.flags(t), QStringList{"not-measured"}) << t;
+    }
+}
+
+TEST_F(MeasureReportTest, ClippedAndUnmeasuredTonewheels) {
+    // At Input Gain 100 the input's full scale lies at 80 % in the measured block.
+    const Report report = measure({{{f(40), 40000}}, {{f(50), 8000}}});
+    EXPECT_TRUE(report.flags(40).contains("clipped"));
+    EXPECT_FALSE(report.flags(50).contains("clipped"));
+    EXPECT_EQ(report.flags(60), QStringList{"not-measured"});
+    EXPECT_EQ(report.cell(60, "measured"), "0");
+    for (const char* column : {"level_mV", "vs_reference_dB", "frequency_Hz", "cents", "thd_percent", "k2", "k3", "k4",
+                               "k5", "k6", "k7", "leakage_dB"})
+        EXPECT_EQ(report.cell(60, column), "") << column;
+    EXPECT_EQ(report.cell(60, "reference_mV"), "0");
+}
+
+TEST_F(MeasureReportTest, PdfHasTheGraphPageAndTheFlaggedRows) {
+    ASSERT_TRUE(writeWav(path("two.wav"), 44100, 1, recording({{{f(70), 9000}, {f(71), 9000 * dB(-25)}}, {{f(50), 8000}}})));
+    QProcess tool;
+    tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
+               {path("two.wav"), "-o", path("gen.vra"), "--report", path("report.pdf")});
+    tool.waitForFinished(120000);
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    // 89 rows flagged not-measured and tonewheel 70 leaking: 90 rows need two pages after the graph.
+    const int pages = PdfPageCount(path("report.pdf"));
+    ASSERT_EQ(pages, 3);
+    const auto pageText = [this](int page) { return PdfText(path("report.pdf"), page); };
+    const QString graph = pageText(1);
+    EXPECT_TRUE(graph.contains("Lindqvark Wheelsight Graph"));
+    EXPECT_TRUE(graph.simplified().contains("Table: gen.vra Input Gain: 100 Fine Calib.: 10 Rec Shift: 0 %")) << graph.toStdString();
+    const QString first = pageText(2), second = pageText(3);
+    EXPECT_TRUE(first.contains("Lindqvark Wheelsight Generator Report - Page 2 of 3")) << first.toStdString();
+    EXPECT_TRUE(first.contains("tonewheels measured: 2 of 91; missing: 1-49 51-69 71-91")) << first.toStdString();
+    EXPECT_TRUE(second.contains("Lindqvark Wheelsight Generator Report - Page 3 of 3")) << second.toStdString();
+    const QString rows = first + second;
+    EXPECT_TRUE(rows.contains(QRegularExpression("(^|\\n)\\s*70\\s.*leaking"))) << rows.toStdString();
+    EXPECT_EQ(rows.count("not-measured"), 89);
+    EXPECT_FALSE(rows.contains(QRegularExpression("(^|\\n)\\s*50\\s"))) << "tonewheel 50 carries no flag";
+
+    QProcess info;
+    info.start("pdfinfo", {path("report.pdf")});
+    info.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("(A4)"));
+}
+
+TEST_F(MeasureReportTest, AReportThatIsNeitherCsvNorPdfIsRefusedBeforeMeasuring) {
+    ASSERT_TRUE(writeWav(path("one.wav"), 44100, 1, recording({{{f(46), 8000}}})));
+    QProcess tool;
+    tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
+               {path("one.wav"), "-o", path("out.vra"), "--report", path("report.txt")});
+    tool.waitForFinished(120000);
+    EXPECT_EQ(tool.exitCode(), 2);
+    EXPECT_TRUE(QString::fromLocal8Bit(tool.readAllStandardError()).contains("--report takes a file name ending in .csv or .pdf"));
+    EXPECT_FALSE(QFile::exists(path("out.vra")));
+    EXPECT_FALSE(QFile::exists(path("report.txt")));
+}
+
+}  // namespace
+}  // namespace ws
