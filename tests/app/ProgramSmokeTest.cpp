@@ -152,7 +152,7 @@ TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_EQ(program.readAllStandardError(), "");
+        EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 
         const QSettings stored(settingsFile, QSettings::IniFormat);
         EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toInt(), 300);
