@@ -45,7 +45,7 @@ void readMainWindowSettings(QSettings& store, MainWindowSettings& values) {
     if (!QFileInfo(values.LastTableUsed).isFile()) values.LastTableUsed = QStringLiteral("(none)");
 }
 
-void writeMainWindowSettings(QSettings& store, const MainWindowSettings& values) {
+bool writeMainWindowSettings(QSettings& store, const MainWindowSettings& values) {
     store.setValue(QStringLiteral("MainFormTop"), values.MainFormTop);
     store.setValue(QStringLiteral("MainFormLeft"), values.MainFormLeft);
     store.setValue(QStringLiteral("MainFormHeight"), values.MainFormHeight);
@@ -55,6 +55,7 @@ void writeMainWindowSettings(QSettings& store, const MainWindowSettings& values)
     store.setValue(QStringLiteral("LastTableUsed"), values.LastTableUsed);
     store.setValue(QStringLiteral("AudioInputName"), values.AudioInputName);
     store.sync();
+    return store.status() == QSettings::NoError;
 }
 
 }  // namespace ws

@@ -28,7 +28,8 @@ struct MainWindowSettings {
 void readMainWindowSettings(QSettings& store, MainWindowSettings& values);
 
 // Writes every value, in the order MainFormTop, MainFormLeft, MainFormHeight, AudioInputIdx,
-// InputCal, InputFine, LastTableUsed, AudioInputName; the doubles as doubles.
-void writeMainWindowSettings(QSettings& store, const MainWindowSettings& values);
+// InputCal, InputFine, LastTableUsed, AudioInputName; the doubles as doubles. False when the
+// store could not be written (its file is read-only, or a folder stands in its place).
+bool writeMainWindowSettings(QSettings& store, const MainWindowSettings& values);
 
 }  // namespace ws

@@ -2,12 +2,17 @@
 
 #include <QMessageBox>
 
+#include "app/TerminationSignal.h"
+
 namespace ws {
 
+// A program that was told to end shows no more boxes: nobody may be there to close them.
 void MessageBoxNotifier::showWarning(const QString& text) {
-    QMessageBox::warning(owner_.data(), QStringLiteral("Warning"), text);
+    if (!TerminationSignal::received()) QMessageBox::warning(owner_.data(), QStringLiteral("Warning"), text);
 }
 
-void MessageBoxNotifier::showError(const QString& text) { QMessageBox::critical(nullptr, QString(), text); }
+void MessageBoxNotifier::showError(const QString& text) {
+    if (!TerminationSignal::received()) QMessageBox::critical(nullptr, QString(), text);
+}
 
 }  // namespace ws

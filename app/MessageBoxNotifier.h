@@ -7,7 +7,7 @@
 namespace ws {
 
 // Failures shown as modal message boxes. Warnings belong to the owner window; errors have no
-// owner and an empty title.
+// owner and an empty title. None is shown once SIGTERM or SIGINT has arrived.
 class MessageBoxNotifier final : public Notifier {
 public:
     explicit MessageBoxNotifier(QWidget* owner) : owner_(owner) {}

@@ -8,10 +8,13 @@
 namespace ws {
 namespace {
 
-// The signal handler may only write to a descriptor; the notifier reads it on the event loop.
+// The signal handler may only set a flag and write to a descriptor; the notifier reads it on the
+// event loop.
 int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t signalReceived = 0;
 
 void onSignal(int) {
+    signalReceived = 1;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
@@ -34,6 +37,8 @@ TerminationSignal::TerminationSignal(std::function<void()> handler, QObject* par
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+bool TerminationSignal::received() { return signalReceived != 0; }
 
 TerminationSignal::~TerminationSignal() {
     std::signal(SIGTERM, SIG_DFL);

@@ -1,7 +1,9 @@
 #pragma once
 // Lets the desktop session or a terminal end the program as the user would: SIGTERM and SIGINT
 // run a handler on the user-interface thread (the main window's close command), so settings are
-// saved and the audio released as after "Close Wheelsight".
+// saved and the audio released as after "Close Wheelsight". Made before the main window, so that
+// a signal during start-up is handled too: the handler runs in the next event loop, which may be
+// that of a message box start-up shows.
 #include <QObject>
 #include <functional>
 
@@ -15,6 +17,9 @@ public:
     // One instance per process.
     explicit TerminationSignal(std::function<void()> handler, QObject* parent = nullptr);
     ~TerminationSignal() override;
+
+    // Whether SIGTERM or SIGINT has arrived, even when no event loop has run the handler yet.
+    static bool received();
 
 private:
     std::function<void()> handler_;

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
+#include <QWindow>
 
 #include "app/AboutBox.h"
 #include "app/MessageBoxNotifier.h"
@@ -22,7 +24,9 @@
 #include "app/widgets/PointerMeter.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
+#include "common/MenuMnemonics.h"
 #include "common/QPainterCanvas.h"
+#include "common/WindowPlacement.h"
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
@@ -268,75 +272,92 @@ void TForm12::buildControls() {
 }
 
 void TForm12::buildMenu() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     ImportReferenceLevelsText1 =
-        menuItem(file, QStringLiteral("ImportReferenceLevelsText1"), QStringLiteral("Import Reference Levels (Text)"),
+        menuItem(file, QStringLiteral("ImportReferenceLevelsText1"), QStringLiteral("&Import Reference Levels (Text)"),
                  QKeySequence(), QStringLiteral("Import a text file containing 91 level values to Reference column"));
     ImportReferenceLevelsText1->setData(ColRef);
     ImportLevelsText1 =
-        menuItem(file, QStringLiteral("ImportLevelsText1"), QStringLiteral("Import Levels (Text)"), QKeySequence(),
+        menuItem(file, QStringLiteral("ImportLevelsText1"), QStringLiteral("Import &Levels (Text)"), QKeySequence(),
                  QStringLiteral("Import a text file containing 91 level values to Level column"));
     ImportLevelsText1->setData(ColLevel);
     for (QAction* item : {ImportReferenceLevelsText1, ImportLevelsText1})
         connect(item, &QAction::triggered, this, [this, item] { ImportLevelsTextClick(item); });
     file->addSeparator();
     ExportScaledLevelsText1 = menuItem(file, QStringLiteral("ExportScaledLevelsText1"),
-                                       QStringLiteral("Export Scaled Levels (Text)"), QKeySequence(), QString());
+                                       QStringLiteral("&Export Scaled Levels (Text)"), QKeySequence(), QString());
     connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm12::ExportScaledLevelsText1Click);
     file->addSeparator();
-    PrintGraph1 = menuItem(file, QStringLiteral("PrintGraph1"), QStringLiteral("Print Graph"),
+    PrintGraph1 = menuItem(file, QStringLiteral("PrintGraph1"), QStringLiteral("&Print Graph"),
                            QKeySequence(Qt::CTRL | Qt::Key_P), QString());
     connect(PrintGraph1, &QAction::triggered, this, &TForm12::PrintGraph1Click);
     file->addSeparator();
-    CloseAnalyzer1 = menuItem(file, QStringLiteral("CloseAnalyzer1"), QStringLiteral("Close Wheelsight"),
+    CloseAnalyzer1 = menuItem(file, QStringLiteral("CloseAnalyzer1"), QStringLiteral("&Close Wheelsight"),
                               QKeySequence(Qt::CTRL | Qt::Key_Q), QString());
     connect(CloseAnalyzer1, &QAction::triggered, this, &TForm12::CloseAnalyzer1Click);
 
-    QMenu* actions = menuBar()->addMenu(QStringLiteral("Actions"));
-    ShowLevlelstable1 = menuItem(actions, QStringLiteral("ShowLevlelstable1"), QStringLiteral("Show Levels table"),
+    QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
+    ShowLevlelstable1 = menuItem(actions, QStringLiteral("ShowLevlelstable1"), QStringLiteral("&Show Levels table"),
                                  QKeySequence(Qt::CTRL | Qt::Key_T), QString());
     connect(ShowLevlelstable1, &QAction::triggered, this, &TForm12::ShowLevlelstable1Click);
-    CopytoReference1 = menuItem(actions, QStringLiteral("CopytoReference1"), QStringLiteral("Copy Levels to Reference"),
-                                QKeySequence(Qt::CTRL | Qt::Key_R),
+    CopytoReference1 = menuItem(actions, QStringLiteral("CopytoReference1"),
+                                QStringLiteral("&Copy Levels to Reference"), QKeySequence(Qt::CTRL | Qt::Key_R),
                                 QStringLiteral("Copy recorded and scaled levels to Reference column"));
     connect(CopytoReference1, &QAction::triggered, this, &TForm12::CopytoReference1Click);
-    ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("Clear Levels"),
+    ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("C&lear Levels"),
                                  QKeySequence(), QStringLiteral("Set Levels column to 0"));
     connect(ActionClearLevels, &QAction::triggered, this, &TForm12::ActionClearLevelsClick);
     actions->addSeparator();
-    ResetTable1 = menuItem(actions, QStringLiteral("ResetTable1"), QStringLiteral("Reset to Default"),
+    ResetTable1 = menuItem(actions, QStringLiteral("ResetTable1"), QStringLiteral("&Reset to Default"),
                            QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Reset to factory defaults (reload)"));
     connect(ResetTable1, &QAction::triggered, this, &TForm12::ResetTable1Click);
 
-    SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("Input Device"));
+    SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("&Input Device"));
     SelectInputDevice1->setObjectName(QStringLiteral("SelectInputDevice1"));
     // Checking one device unchecks the others; none is checked until one is chosen.
     inputDevices_ = new QActionGroup(this);
     inputDevices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 
-    About1 = menuBar()->addAction(QStringLiteral("About"));
+    About1 = menuBar()->addAction(QStringLiteral("A&bout"));
     About1->setObjectName(QStringLiteral("About1"));
     connect(About1, &QAction::triggered, this, &TForm12::About1Click);
+
+    // F10 opens the first menu, as Alt and a menu's letter do.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 }
 
 void TForm12::FormCreate() {
     state_.SmoothedLevel = 0.0;
     state_.SmoothedCents = 0.0;
-    show();
 
     settings_ = MainWindowSettings{};
     {
         QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
         readMainWindowSettings(store, settings_);
     }
+    // Placed before it is first shown: only then does the window manager put the frame where it
+    // was left. Moved once shown, the window would creep by its frame's size at every start.
+    const QSize frame = size() + QSize(0, kTitleBarHeight);
+    move(TitleBarOnScreen(QRect(QPoint(settings_.MainFormLeft, settings_.MainFormTop), frame), AvailableScreenAreas()));
+    show();
     capture_->AudioInputIdx = settings_.AudioInputIdx;
     capture_->AudioInputName = settings_.AudioInputName;
-    move(settings_.MainFormLeft, settings_.MainFormTop);
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
 
     // Reads its own settings; owned here, shown at the end of start-up.
-    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), this);
+    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_));
+    if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
+    // It stays above this window as a tool window of it, but is no child widget of it: a child
+    // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
+    // windows (so that neither prints), Alt+F would open this window's menu. Made a window only
+    // after it was placed: moved later, it would stand off by its frame.
+    tableWindow_->winId();
+    tableWindow_->windowHandle()->setTransientParent(windowHandle());
     tableWindow_->setLastTableName(settings_.LastTableUsed);
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
@@ -373,11 +394,29 @@ void TForm12::FormCreate() {
     TimerRefresh.start();
 }
 
+QPoint TForm12::tableWindowFirstPlace() const {
+    // A frame whose size the window manager has not told yet is taken as the window with a
+    // title bar and thin borders.
+    const auto framed = [](const QWidget& window) {
+        const QRect frame = window.frameGeometry();
+        if (frame != window.geometry()) return frame;
+        constexpr int border = 4;
+        return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
+    };
+    QList<QRect> instruments;
+    for (const QWidget* instrument :
+         std::initializer_list<const QWidget*>{Ab120Meter1, LED_Valid, PanelFrequ, PanelTGnum, PanelTGlevel,
+                                               PanelStripNumber, AbRockerSwitchStop, SliderLevel, SliderFineCal,
+                                               DrawingBox, AbRockerSwitchEdit, SliderScale, PaintBoxScope,
+                                               AbHMeterDeviation, PaintBoxFFT, LogFFTswitch})
+        instruments.append(QRect(instrument->mapToGlobal(QPoint(0, 0)), instrument->size()));
+    return PlaceBeside(framed(*this), framed(*tableWindow_).size(), screen()->availableGeometry(), instruments);
+}
+
 void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
+    QString usedKeys;
     for (const InputDeviceItem& device : items) {
-        // "&" would mark a hotkey in a menu caption; doubled it shows as itself.
-        const QString caption = QString(device.caption).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = SelectInputDevice1->addAction(caption);
+        QAction* item = SelectInputDevice1->addAction(WithMnemonic(device.caption, usedKeys));
         item->setObjectName(device.name);
         item->setData(device.tag);
         item->setCheckable(true);
@@ -400,7 +439,9 @@ void TForm12::FormDestroy() {
     settings_.AudioInputName = capture_->AudioInputName;
     {
         QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
-        writeMainWindowSettings(store, settings_);
+        if (!writeMainWindowSettings(store, settings_))
+            notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
+                                      .arg(QDir::toNativeSeparators(store.fileName())));
     }
     capture_->FreeLibrary();
 }
@@ -436,8 +477,11 @@ void TForm12::restartRunRecord() {
 void TForm12::showReadouts(const Readouts& readouts) {
     LED_Valid->setColours(readouts.LedColour.toQColor(), readouts.LedTextColour.toQColor());
     LabelFrequ->setText(readouts.LabelFrequ);
-    LabelTGnum->setText(readouts.LabelTGnum);
-    LabelTGlevel->setText(readouts.LabelTGlevel);
+    // Only a valid measurement replaces what a click in the graph selected.
+    if (readouts.Valid) {
+        LabelTGnum->setText(readouts.LabelTGnum);
+        LabelTGlevel->setText(readouts.LabelTGlevel);
+    }
     LabelStripNumber->setText(readouts.LabelStripNumber);
     AbHMeterDeviation->setValue(static_cast<float>(readouts.DeviationCents));
     Ab120Meter1->setValue(static_cast<float>(readouts.MeterLevel));
@@ -452,9 +496,8 @@ void TForm12::SliderLevelChange() { capture_->SliderLevelChange(); }
 void TForm12::AbRockerSwitchStopClick() { capture_->AbRockerSwitchStopClick(); }
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
-    // The caption as the menu shows it: a doubled "&" is one character of the device's name.
-    const QString caption = QString(item->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-    capture_->ActionAudioInputsChange(item->data().toInt(), caption);
+    // The caption as the menu shows it, which is the device's name.
+    capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
 }
 
 void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }

@@ -149,6 +149,9 @@ private:
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
+    // Where the table window goes when no position of it is stored: beside or below this window
+    // where there is room on its screen, else where it covers the fewest instruments.
+    QPoint tableWindowFirstPlace() const;
     // Fills "Input Device" with the items that device selection made.
     void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
     // The table file and the controls that shaped the numbers, as the printouts name them.

@@ -1,7 +1,9 @@
 // Program entry: reads the command line, creates the main window (which runs start-up and the
 // About dialog's creation) and runs the event loop until the main window closes.
 #include <QApplication>
+#include <QWidget>
 #include <cstdio>
+#include <memory>
 
 #include "app/StartOptions.h"
 #include "app/TerminationSignal.h"
@@ -22,7 +24,17 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
-    ws::TForm12 form(*options);
-    ws::TerminationSignal termination([&form] { form.CloseAnalyzer1->trigger(); });
+    std::unique_ptr<ws::TForm12> form;
+    // While start-up runs there is no window to close yet: the handler closes the message box
+    // start-up waits in, and the program ends as soon as start-up is through.
+    ws::TerminationSignal termination([&form] {
+        if (form) form->CloseAnalyzer1->trigger();
+        else if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    form = std::make_unique<ws::TForm12>(*options);
+    if (ws::TerminationSignal::received()) {
+        form->CloseAnalyzer1->trigger();
+        return 0;
+    }
     return QApplication::exec();
 }

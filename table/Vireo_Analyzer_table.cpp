@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QScreen>
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <optional>
 
+#include "common/WindowPlacement.h"
 #include "table/LevelColumnFiles.h"
 #include "table/QtFileChooser.h"
 #include "table/QtTablePrinting.h"
@@ -71,42 +75,49 @@ QAction* TForm13::addItem(QMenu& menu, const char* caption, const QKeySequence& 
 }
 
 void TForm13::buildMenu() {
-    QMenu& file = *menuBar()->addMenu(QStringLiteral("File"));
-    LoadTable1 = addItem(file, "Open Table", QKeySequence(Qt::CTRL | Qt::Key_O), "Open table from .VRA file (text-readable)");
-    SaveTableas1 = addItem(file, "Save Table as...", QKeySequence(Qt::CTRL | Qt::Key_S),
+    QMenu& file = *menuBar()->addMenu(QStringLiteral("&File"));
+    LoadTable1 = addItem(file, "&Open Table", QKeySequence(Qt::CTRL | Qt::Key_O), "Open table from .VRA file (text-readable)");
+    SaveTableas1 = addItem(file, "&Save Table as...", QKeySequence(Qt::CTRL | Qt::Key_S),
                            "Save complete table as .VRA file (text-readable)");
     file.addSeparator();
-    ImportRefColumnText1 = addItem(file, "Import Reference Column", {},
+    ImportRefColumnText1 = addItem(file, "Import &Reference Column", {},
                                    "Import a text file containing 91 level values to Reference column");
     ImportRefColumnText1->setData(ColRef);
-    ImportLevelsColumnText1 = addItem(file, "Import Levels Column", {},
+    ImportLevelsColumnText1 = addItem(file, "Import &Levels Column", {},
                                       "Import a text file containing 91 level values to Level column");
     ImportLevelsColumnText1->setData(ColLevel);
-    ImportVireoGenerator1 = file.addMenu(QStringLiteral("Import Vireo Generator..."));
+    ImportVireoGenerator1 = file.addMenu(QStringLiteral("Import &Vireo Generator..."));
     connect(ImportVireoGenerator1->menuAction(), &QAction::hovered, this, [this] { emit statusTextChanged(QString()); });
-    N1955ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1955 Generator CapSet ", {}, "");
-    N1961ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1961 Generator CapSet ", {}, "");
-    N1972ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1972 Generator CapSet ", {}, "");
-    RecappedCapSettoLevels1 = addItem(*ImportVireoGenerator1, "Recapped Generator CapSet ", {}, "");
+    N1955ColumntoLevels1 = addItem(*ImportVireoGenerator1, "1&955 Generator CapSet ", {}, "");
+    N1961ColumntoLevels1 = addItem(*ImportVireoGenerator1, "19&61 Generator CapSet ", {}, "");
+    N1972ColumntoLevels1 = addItem(*ImportVireoGenerator1, "19&72 Generator CapSet ", {}, "");
+    RecappedCapSettoLevels1 = addItem(*ImportVireoGenerator1, "&Recapped Generator CapSet ", {}, "");
     file.addSeparator();
-    ExportScaledLevelsText1 = addItem(file, "Export Scaled Levels Column...", {},
+    ExportScaledLevelsText1 = addItem(file, "&Export Scaled Levels Column...", {},
                                       "Create a text File containing Scaled Levels column");
-    SaveReport1 = addItem(file, "Save Report...", {},
+    SaveReport1 = addItem(file, "Save Repor&t...", {},
                           "Save the generator report of this run: levels, pitch, leakage and flags (CSV or PDF)");
     file.addSeparator();
-    PrintTable1 = addItem(file, "Print Table", QKeySequence(Qt::CTRL | Qt::Key_P), "");
+    PrintTable1 = addItem(file, "&Print Table", QKeySequence(Qt::CTRL | Qt::Key_P), "");
     file.addSeparator();
-    CloseTaperEditor1 = addItem(file, "Close Table", QKeySequence(Qt::CTRL | Qt::Key_Q), "Close generator table window");
+    CloseTaperEditor1 = addItem(file, "&Close Table", QKeySequence(Qt::CTRL | Qt::Key_Q), "Close generator table window");
 
-    QMenu& actions = *menuBar()->addMenu(QStringLiteral("Actions"));
-    CopytoReference1 = addItem(actions, "Copy Levels to Reference", QKeySequence(Qt::CTRL | Qt::Key_R),
+    QMenu& actions = *menuBar()->addMenu(QStringLiteral("&Actions"));
+    CopytoReference1 = addItem(actions, "&Copy Levels to Reference", QKeySequence(Qt::CTRL | Qt::Key_R),
                                "Copy recorded and scaled levels to Reference column");
-    ClearLevels1 = addItem(actions, "Clear Levels", {}, "Set Levels column to 0");
+    ClearLevels1 = addItem(actions, "C&lear Levels", {}, "Set Levels column to 0");
     actions.addSeparator();
-    ResetTable1 = addItem(actions, "Reset to Default", QKeySequence(Qt::CTRL | Qt::Key_N), "Reset to factory defaults (reload)");
+    ResetTable1 = addItem(actions, "&Reset to Default", QKeySequence(Qt::CTRL | Qt::Key_N), "Reset to factory defaults (reload)");
 
     for (QMenu* menu : {&file, ImportVireoGenerator1, &actions})
         connect(menu, &QMenu::aboutToHide, this, [this] { emit statusTextChanged(QString()); });
+
+    // F10 opens the first menu, as Alt and a menu's letter do.
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(Qt::Key_F10);
+    addAction(menuKey);
+    connect(menuKey, &QAction::triggered, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().constFirst()); });
 
     int capSetTag = 0;
     for (QAction* item : {N1955ColumntoLevels1, N1961ColumntoLevels1, N1972ColumntoLevels1, RecappedCapSettoLevels1}) {
@@ -218,13 +229,22 @@ void TForm13::ResetTable1Click() {
 
 void TForm13::readWindowSettings() {
     QSettings settings = windowSettings();
-    const auto stored = [&settings](const QString& key, int fallback) {
+    const auto stored = [&settings](const QString& key) -> std::optional<int> {
         bool ok = false;
         const int value = settings.value(key).toInt(&ok);
-        return ok ? value : fallback;
+        return ok ? std::optional<int>(value) : std::nullopt;
     };
-    move(stored(kLeftKey, x()), stored(kTopKey, y()));
-    resize(width(), stored(kHeightKey, height()));
+    const std::optional<int> left = stored(kLeftKey), top = stored(kTopKey), height = stored(kHeightKey);
+    hasStoredPosition_ = left || top;
+    const QPoint corner(left.value_or(x()), top.value_or(y()));
+    // Stored values from another screen setup (or edited by hand) still give a window whose
+    // title bar can be grabbed and whose bottom edge is on the screen.
+    const QScreen* screen = QGuiApplication::screenAt(corner);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    int clientHeight = height.value_or(this->height());
+    if (screen != nullptr) clientHeight = HeightOnScreen(clientHeight, screen->availableGeometry());
+    resize(width(), clientHeight);
+    move(TitleBarOnScreen(QRect(corner, size() + QSize(0, kTitleBarHeight)), AvailableScreenAreas()));
 }
 
 void TForm13::writeWindowSettings() const {

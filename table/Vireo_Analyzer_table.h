@@ -33,6 +33,10 @@ public:
     QString lastTableName() const { return lastTableName_; }
     void setLastTableName(const QString& fileName) { lastTableName_ = fileName; }
 
+    // Whether the settings held a position for this window; without one it stands where it was
+    // designed until placed.
+    bool hasStoredPosition() const { return hasStoredPosition_; }
+
     // Reads a table file into the table; a failure is shown as a warning and changes nothing.
     // Leaves the caption and lastTableName() alone. True when the file was read.
     bool LoadStringGrid(const QString& fileName);
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<FileChooser> chooser_;
     QString lastTableName_;
     bool shownBefore_ = false;
+    bool hasStoredPosition_ = false;
 };
 
 }  // namespace ws

@@ -79,8 +79,12 @@ void ValueSlider::stepBy(double steps) {
 
 void ValueSlider::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // Only the track and the knob's reach around it take a value: a press on the caption or on
+    // the value box would otherwise jump to an end of the range.
+    const int y = event->position().toPoint().y();
+    if (y < trackTop() - kKnobHalfHeight || y > trackBottom() + kKnobHalfHeight) return;
     dragging_ = true;
-    setValueFromY(event->position().toPoint().y());
+    setValueFromY(y);
 }
 
 void ValueSlider::mouseMoveEvent(QMouseEvent* event) {

@@ -40,6 +40,8 @@ enum AudioErrorCode : int {
     kAudioErrorDeviceOpen = 6,     // the device could not be opened or started
     kAudioErrorHandle = 7,         // not the handle of the channel now recording
     kAudioErrorStreamFailed = 8,   // the recording stopped by itself (device lost, stream error)
+    kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for a second, without
+                                   // an error (a sound server that hangs)
 };
 
 struct AudioDeviceInfo {
@@ -73,7 +75,8 @@ public:
     //    Bytes delivered (8192), -1 on failure.
     virtual int channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) = 0;
     // 11. Low 16 bits: largest absolute sample of the newest 20 ms (882 samples), 0 to 32768;
-    //    kLevelFailed when the stream has failed or the handle is not the recording channel.
+    //    kLevelFailed when the stream has failed or stalled, or the handle is not the recording
+    //    channel.
     virtual std::uint32_t channelLevel(std::uint32_t channel) = 0;
     // 12. The code of the latest failed call (AudioErrorCode).
     virtual int errorCode() = 0;

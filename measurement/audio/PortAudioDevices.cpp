@@ -5,13 +5,20 @@
 #include <portaudio.h>
 
 #include "measurement/MeasurementState.h"
+#include "measurement/audio/StderrCapture.h"
 
 namespace ws {
 
-PortAudioSession::PortAudioSession() : initialised_(Pa_Initialize() == paNoError) {}
+PortAudioSession::PortAudioSession() {
+    StderrCapture probing;
+    initialised_ = Pa_Initialize() == paNoError;
+    if (!initialised_) probing.passOn();
+}
 
 PortAudioSession::~PortAudioSession() {
-    if (initialised_) Pa_Terminate();
+    if (!initialised_) return;
+    const StderrCapture closing;
+    Pa_Terminate();
 }
 
 // PortAudio calls these on its own thread.
@@ -44,13 +51,19 @@ bool PortAudioDevice::start(SampleSink& sink) {
     input.suggestedLatency = info->defaultLowInputLatency;
     sink_ = &sink;
     stopping_.store(false);
+    // The libraries' own words are kept for a device that does not start, which the program
+    // then reports.
+    StderrCapture opening;
     PaStream* stream = nullptr;
     if (Pa_OpenStream(&stream, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag,
-                      &PortAudioCallbacks::record, this) != paNoError)
+                      &PortAudioCallbacks::record, this) != paNoError) {
+        opening.passOn();
         return false;
+    }
     if (Pa_SetStreamFinishedCallback(stream, &PortAudioCallbacks::finished) != paNoError || Pa_StartStream(stream) != paNoError) {
         stopping_.store(true);
         Pa_CloseStream(stream);
+        opening.passOn();
         return false;
     }
     stream_ = stream;
@@ -60,6 +73,7 @@ bool PortAudioDevice::start(SampleSink& sink) {
 void PortAudioDevice::stop() {
     if (stream_ == nullptr) return;
     stopping_.store(true);
+    const StderrCapture closing;
     Pa_AbortStream(stream_);
     Pa_CloseStream(stream_);
     stream_ = nullptr;

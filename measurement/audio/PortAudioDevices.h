@@ -20,7 +20,7 @@ public:
     bool initialised() const { return initialised_; }
 
 private:
-    bool initialised_;
+    bool initialised_ = false;
 };
 
 class PortAudioDevice final : public DeviceSource {

@@ -9,7 +9,8 @@ constexpr int kDataBytes = 8192;            // 4096 samples of 2 bytes, 2048 mag
 
 }  // namespace
 
-RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices) {
+RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices, Clock clock)
+    : clock_(std::move(clock)) {
     devices_.reserve(devices.size());
     for (auto& source : devices) devices_.push_back(Device{std::move(source)});
 }
@@ -81,6 +82,8 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     ring_.setGain(device.gain());
     if (!device.source->start(ring_)) return fail(kAudioErrorDeviceOpen);
     recording_ = current_;
+    lastWritten_ = 0;
+    lastDelivery_ = clock_();
     if (++lastHandle_ == 0) ++lastHandle_;
     channel_ = lastHandle_;
     return channel_;
@@ -105,7 +108,22 @@ std::uint32_t RecordingEngine::channelLevel(std::uint32_t channel) {
         fail(kAudioErrorStreamFailed);
         return kLevelFailed;
     }
+    if (stalled()) {
+        fail(kAudioErrorStreamStalled);
+        return kLevelFailed;
+    }
     return static_cast<std::uint32_t>(ring_.peak(kLevelSamples));
+}
+
+bool RecordingEngine::stalled() {
+    const std::uint64_t written = ring_.writtenCount();
+    const auto now = clock_();
+    if (written != lastWritten_) {
+        lastWritten_ = written;
+        lastDelivery_ = now;
+        return false;
+    }
+    return now - lastDelivery_ >= kStallTimeout;
 }
 
 int RecordingEngine::errorCode() { return errorCode_; }

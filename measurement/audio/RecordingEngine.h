@@ -2,7 +2,9 @@
 // The one implementation of the recording library, for every kind of device. The device records
 // into a RecordingRing on its own thread; every other call runs on the user-interface thread.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,8 +17,15 @@ namespace ws {
 
 class RecordingEngine final : public AudioLibrary {
 public:
-    // The devices in the order the library numbers them (0, 1, ...).
-    explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices);
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // A recording that has delivered no new sample for this long has stalled: its level reads
+    // as failed (kAudioErrorStreamStalled).
+    static constexpr std::chrono::milliseconds kStallTimeout{1000};
+
+    // The devices in the order the library numbers them (0, 1, ...). clock tells the time that
+    // stalls are measured in.
+    explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices,
+                             Clock clock = &std::chrono::steady_clock::now);
     // Stops the recording.
     ~RecordingEngine() override;
     RecordingEngine(const RecordingEngine&) = delete;
@@ -47,6 +56,9 @@ private:
     bool isDevice(int device) const;
     bool isRecordingChannel(std::uint32_t channel);
     void stopRecording();
+    // Whether the recording has delivered nothing new for kStallTimeout, as seen from the calls
+    // that ask for its level.
+    bool stalled();
 
     std::vector<Device> devices_;
     int current_ = -1;           // the device initialised or selected last
@@ -55,6 +67,9 @@ private:
     std::uint32_t lastHandle_ = 0;
     int errorCode_ = kAudioOk;
     RecordingRing ring_;
+    Clock clock_;
+    std::uint64_t lastWritten_ = 0;                       // ring_.writtenCount() when last seen
+    std::chrono::steady_clock::time_point lastDelivery_;  // when it was last seen to grow
     Spectrum4096 spectrum_;
     std::array<std::int16_t, kSampleCount> spectrumSamples_{};
 };

@@ -56,6 +56,8 @@ void RecordingRing::reset() {
 
 bool RecordingRing::failed() const { return failed_.load(std::memory_order_relaxed); }
 
+std::uint64_t RecordingRing::writtenCount() const { return written_.load(std::memory_order_acquire); }
+
 void RecordingRing::newest(std::int16_t* out, std::size_t count) const {
     count = std::min(count, kMaxRead);
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {

@@ -35,6 +35,8 @@ public:
     // Empties the ring and clears the failure. Only while no device writes.
     void reset();
     bool failed() const;
+    // Every sample written since the last reset, counted.
+    std::uint64_t writtenCount() const;
     // The newest count samples (at most kMaxRead) into out, oldest first; zeros where nothing
     // was written yet.
     void newest(std::int16_t* out, std::size_t count) const;

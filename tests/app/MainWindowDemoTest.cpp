@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 #include "tests/QtPrinters.h"
 #include "tests/app/AppTestSupport.h"
@@ -12,10 +15,12 @@
 #include "app/widgets/BevelPanel.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
+#include "common/MenuMnemonics.h"
 #include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/RunRecord.h"
+#include "measurement/audio/RecordingEngine.h"
 #include "table/Vireo_Analyzer_table.h"
 
 namespace ws {
@@ -30,7 +35,7 @@ protected:
     }
     static QAction* simulatedDevice(const TForm12& window) {
         for (QAction* item : window.SelectInputDevice1->actions())
-            if (item->text() == SimulatedGeneratorName()) return item;
+            if (WithoutMnemonics(item->text()) == SimulatedGeneratorName()) return item;
         return nullptr;
     }
     static bool anyDeviceChecked(const TForm12& window) {
@@ -60,6 +65,7 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
         lampLit = lampLit || window->LED_Valid->faceColour() == QColor(32, 208, 0);
     }
     EXPECT_TRUE(lampLit);
+    EXPECT_NE(window->LabelTGnum->text(), "0") << "a valid measurement shows its tonewheel";
     EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join('\n').toStdString();
     for (int tonewheel = 1; tonewheel <= 3; ++tonewheel) {
         const double level = TextToNumber(window->table().cell(ColLevel, tonewheel));
@@ -164,6 +170,67 @@ TEST_F(MainWindowDemoTest, StopSwitchStopsCaptureAndStartsItAgain) {
     QTest::mouseClick(window->AbRockerSwitchStop, Qt::LeftButton);
     EXPECT_FALSE(window->AbRockerSwitchStop->isChecked());
     EXPECT_NE(window->state().RecordChannel, first) << "a new recording";
+}
+
+// A device that delivers only when the test feeds it, as a sound server that hangs does.
+class ScriptedDevice final : public DeviceSource {
+public:
+    QString name() const override { return QStringLiteral("Scripted"); }
+    bool start(SampleSink& sink) override {
+        sink_ = &sink;
+        return true;
+    }
+    void stop() override { sink_ = nullptr; }
+    // 60 ms of a 440 Hz tone at half of full scale.
+    void deliver() {
+        std::vector<float> block(2646);
+        for (std::size_t n = 0; n < block.size(); ++n) block[n] = 0.5f * std::sin(0.0627f * (phase_++));
+        if (sink_ != nullptr) sink_->write(block.data(), block.size());
+    }
+
+private:
+    SampleSink* sink_ = nullptr;
+    std::size_t phase_ = 0;
+};
+
+TEST_F(MainWindowDemoTest, InputThatStopsDeliveringStopsCaptureUntilADeviceIsChosenAgain) {
+    std::chrono::steady_clock::time_point now{};
+    auto device = std::make_unique<ScriptedDevice>();
+    ScriptedDevice& scripted = *device;
+    std::vector<std::unique_ptr<DeviceSource>> devices;
+    devices.push_back(std::move(device));
+    auto window = start({}, std::make_unique<RecordingEngine>(std::move(devices), [&now] { return now; }));
+    QAction* item = window->SelectInputDevice1->actions().value(0);
+    ASSERT_NE(item, nullptr);
+
+    // Each tick comes 60 ms after the last; the device delivers for a while, then hangs.
+    const auto tick = [&](bool delivers) {
+        now += std::chrono::milliseconds(60);
+        if (delivers) scripted.deliver();
+        window->TimerRefreshTimer();
+    };
+    item->trigger();
+    for (int i = 0; i < 20; ++i) tick(true);
+    EXPECT_FALSE(window->AbRockerSwitchStop->isChecked());
+    EXPECT_GT(window->state().InputLevel, 8000u);
+    EXPECT_TRUE(notifier.warnings.isEmpty());
+
+    int ticksUntilStop = 0;
+    while (!window->AbRockerSwitchStop->isChecked() && ticksUntilStop < 50) {
+        tick(false);
+        ++ticksUntilStop;
+    }
+    EXPECT_TRUE(window->AbRockerSwitchStop->isChecked());
+    EXPECT_EQ(ticksUntilStop, 17) << "about a second of 60 ms ticks";
+    EXPECT_EQ(notifier.warnings,
+              QStringList{"Input level invalid, data capture stopped.\rPlease select valid audio input."});
+
+    // Chosen again, the device that delivers again is measured again.
+    item->trigger();
+    for (int i = 0; i < 20; ++i) tick(true);
+    EXPECT_FALSE(window->AbRockerSwitchStop->isChecked());
+    EXPECT_EQ(notifier.warnings.size(), 1);
+    EXPECT_GT(window->state().InputLevel, 8000u);
 }
 
 }  // namespace

@@ -44,6 +44,10 @@ TEST_F(MainWindowGraphTest, MouseInTheGraphSelectsAndWithEditDrawsLevels) {
         EXPECT_EQ(window->LabelTGnum->text(), "22");
         EXPECT_EQ(window->LabelTGlevel->text(), QString::fromLatin1(c.level) + " mV");
         EXPECT_TRUE(window->state().RescalePending) << "released";
+        // The selection's readouts stay until a valid measurement replaces them.
+        for (int tick = 0; tick < 3; ++tick) window->TimerRefreshTimer();
+        EXPECT_EQ(window->LabelTGnum->text(), "22");
+        EXPECT_EQ(window->LabelTGlevel->text(), QString::fromLatin1(c.level) + " mV");
     }
 }
 

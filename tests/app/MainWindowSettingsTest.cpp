@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -83,7 +84,7 @@ TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnl
     written.LastTableUsed = table;
     {
         QSettings store(iniPath(), QSettings::IniFormat);
-        writeMainWindowSettings(store, written);
+        EXPECT_TRUE(writeMainWindowSettings(store, written));
     }
     QSettings store(iniPath(), QSettings::IniFormat);
     EXPECT_EQ(store.value("MainFormHeight").toInt(), 700);
@@ -100,6 +101,14 @@ TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnl
     QFile::remove(table);
     readMainWindowSettings(store, read);
     EXPECT_EQ(read.LastTableUsed, "(none)");
+}
+
+// A folder where the settings file belongs: the write fails and says so (a read-only file does
+// the same for users other than root, who may write it anyway).
+TEST_F(MainWindowSettingsTest, WriteThatCannotReachTheStoreReportsIt) {
+    ASSERT_TRUE(QDir().mkpath(iniPath()));
+    QSettings store(iniPath(), QSettings::IniFormat);
+    EXPECT_FALSE(writeMainWindowSettings(store, MainWindowSettings{}));
 }
 
 }  // namespace

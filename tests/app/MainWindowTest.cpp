@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "tests/MenuChecks.h"
 #include "tests/QtPrinters.h"
 #include "tests/app/AppTestSupport.h"
 
@@ -20,6 +22,7 @@
 #include "app/widgets/PointerMeter.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
+#include "common/MenuMnemonics.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -80,6 +83,17 @@ TEST_F(MainWindowTest, FirstRunStartsWithTheDesignedStateAndExitStoresEveryValue
     EXPECT_EQ(window->SliderFineCal->value(), -3.0);
     EXPECT_EQ(window->SliderScale->value(), 0.0);
     EXPECT_TRUE(window->AbRockerSwitchStop->isChecked());
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedAtExit) {
+    auto window = start();
+    // A folder stands where the settings file belongs.
+    ASSERT_TRUE(QDir(settingsDir.path()).mkpath(QStringLiteral("Lindqvark/Wheelsight.conf")));
+    quit(window);
+    ASSERT_EQ(notifier.warnings.size(), 1) << notifier.warnings.join('\n').toStdString();
+    EXPECT_EQ(notifier.warnings[0], QStringLiteral("The settings could not be saved to %1.")
+                                        .arg(QDir::toNativeSeparators(settingsDir.filePath(
+                                            QStringLiteral("Lindqvark/Wheelsight.conf")))));
 }
 
 TEST_F(MainWindowTest, AboutDialogCarriesTheDesignedTexts) {
@@ -189,13 +203,15 @@ TEST_F(MainWindowTest, MenuHasTheDesignedItemsShortcutsTagsAndHints) {
     };
     const QList<QAction*> bar = window->menuBar()->actions();
     ASSERT_EQ(bar.size(), 4);
-    EXPECT_EQ(bar[2]->text(), "Input Device");
-    EXPECT_EQ(bar[3]->text(), "About");
+    EXPECT_EQ(WithoutMnemonics(bar[2]->text()), "Input Device");
+    EXPECT_EQ(WithoutMnemonics(bar[3]->text()), "About");
     EXPECT_EQ(bar[3]->menu(), nullptr);
+    ExpectEachItemHasItsOwnMnemonic(bar);
     for (int m = 0; m < 2; ++m) {
         const auto& [title, items] = menus[m];
-        ASSERT_EQ(bar[m]->text(), QString::fromLatin1(title));
+        ASSERT_EQ(WithoutMnemonics(bar[m]->text()), QString::fromLatin1(title));
         const QList<QAction*> actions = bar[m]->menu()->actions();
+        ExpectEachItemHasItsOwnMnemonic(actions);
         ASSERT_EQ(actions.size(), static_cast<int>(items.size())) << title;
         for (size_t i = 0; i < items.size(); ++i) {
             const Item& expected = items[i];
@@ -203,7 +219,7 @@ TEST_F(MainWindowTest, MenuHasTheDesignedItemsShortcutsTagsAndHints) {
             SCOPED_TRACE(std::string(title) + " item " + std::to_string(i));
             EXPECT_EQ(action->isSeparator(), expected.caption == nullptr);
             if (expected.caption == nullptr) continue;
-            EXPECT_EQ(action->text(), QString::fromLatin1(expected.caption));
+            EXPECT_EQ(WithoutMnemonics(action->text()), QString::fromLatin1(expected.caption));
             EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(expected.shortcut));
             EXPECT_EQ(action->data().toInt(), expected.tag);
             EXPECT_EQ(action->statusTip(), QString::fromLatin1(expected.hint));

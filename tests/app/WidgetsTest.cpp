@@ -76,15 +76,21 @@ TEST(ValueSliderTest, KeepsAValueFromCodeAndStepsWholeStepsForTheUser) {
     EXPECT_DOUBLE_EQ(slider.value(), 81.5);
     QTest::keyClick(&slider, Qt::Key_End);
     EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
-    // A click at the top of the track picks the maximum, at the bottom the minimum.
-    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 0));
+    // A click at the top of the track picks the maximum, at the bottom the minimum; a click on
+    // the caption or on the value box ("81 %") changes nothing.
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 20));
     EXPECT_DOUBLE_EQ(slider.value(), 125);
-    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 176));
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, 152));
     EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
     EXPECT_EQ(changes.count(), 4);
+    slider.setValue(80.5);
+    for (const int y : {2, 14, 162, 170, 176}) {
+        QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(50, y));
+        EXPECT_DOUBLE_EQ(slider.value(), 80.5) << "press at y " << y;
+    }
 
     slider.setValue(std::nan(""));
-    EXPECT_DOUBLE_EQ(slider.value(), 0.000001);
+    EXPECT_DOUBLE_EQ(slider.value(), 80.5);
 }
 
 TEST(PointerMeterTest, TextShowsTheValueAtOnceWhileThePointerGlidesThereAndStops) {

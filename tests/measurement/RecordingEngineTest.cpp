@@ -20,6 +20,7 @@ protected:
     std::unique_ptr<RecordingEngine> engine;
     std::array<std::int16_t, kSampleCount> samples{};
     std::array<float, kSpectrumBins> spectrum{};
+    std::chrono::steady_clock::time_point now{};  // the engine's clock
 
     void SetUp() override {
         std::vector<std::unique_ptr<DeviceSource>> sources;
@@ -28,7 +29,7 @@ protected:
             devices[sources.size()] = device.get();
             sources.push_back(std::move(device));
         }
-        engine = std::make_unique<RecordingEngine>(std::move(sources));
+        engine = std::make_unique<RecordingEngine>(std::move(sources), [this] { return now; });
     }
     // Selects device and starts recording from it at this volume; the channel handle.
     std::uint32_t record(int device, float volume) {
@@ -152,6 +153,35 @@ TEST_F(RecordingEngineTest, LevelReportsAFailedStreamUntilTheNextStart) {
     channel = record(0, 1.0f);
     devices[0]->feed(0.5f, 882);
     EXPECT_EQ(engine->channelLevel(channel), 16384u);
+}
+
+TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
+    using std::chrono::milliseconds;
+    std::uint32_t channel = record(0, 0.5f);
+    struct Step {
+        const char* what;
+        milliseconds wait;       // before the samples arrive
+        std::size_t samples;     // delivered, then the level is asked
+        std::uint32_t level;
+    } const steps[] = {
+        {"nothing delivered yet, 0.9 s after the start", milliseconds(900), 0, 0},
+        {"a second after the start", milliseconds(100), 0, kLevelFailed},
+        {"delivering again", milliseconds(0), 882, 8192},
+        {"0.999 s after the last samples", milliseconds(999), 0, 8192},
+        {"a second after the last samples", milliseconds(1), 0, kLevelFailed},
+        {"samples that came while nobody asked", milliseconds(5000), 100, 8192},
+    };
+    for (const Step& s : steps) {
+        now += s.wait;
+        devices[0]->feed(0.5f, s.samples);
+        EXPECT_EQ(engine->channelLevel(channel), s.level) << s.what;
+        if (s.level == kLevelFailed) EXPECT_EQ(engine->errorCode(), kAudioErrorStreamStalled) << s.what;
+    }
+
+    now += milliseconds(2000);
+    channel = record(0, 0.5f);
+    now += milliseconds(500);
+    EXPECT_EQ(engine->channelLevel(channel), 0u) << "a new start waits a second again";
 }
 
 TEST_F(RecordingEngineTest, SpectrumOfTheNewestSamples) {

@@ -3,16 +3,21 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/MenuChecks.h"
 #include "tests/QtPrinters.h"
 
+#include "common/MenuMnemonics.h"
 #include "common/Notifier.h"
+#include "common/WindowPlacement.h"
 #include "table/QtLevelCellDelegate.h"
 #include "table/TableFiles.h"
 #include "table/Vireo_Analyzer_table.h"
@@ -118,7 +123,7 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
     };
     QSignalSpy hints(window.get(), &TForm13::statusTextChanged);
     for (const auto& i : items) {
-        EXPECT_EQ(i.item->text(), QString::fromLatin1(i.caption));
+        EXPECT_EQ(WithoutMnemonics(i.item->text()), QString::fromLatin1(i.caption));
         EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut))) << i.caption;
         EXPECT_EQ(i.item->data().isValid() ? i.item->data().toInt() : -1, i.tag) << i.caption;
         i.item->hover();
@@ -129,17 +134,21 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
     // Captions in menu order, "-" for a separator.
     const auto layout = [](const QMenu& menu) {
         QStringList captions;
-        for (const QAction* a : menu.actions()) captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (const QAction* a : menu.actions())
+            captions.append(a->isSeparator() ? QStringLiteral("-") : WithoutMnemonics(a->text()));
+        ExpectEachItemHasItsOwnMnemonic(menu.actions());
         return captions;
     };
     const QList<QAction*> menus = window->menuBar()->actions();
     ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "File");
+    ExpectEachItemHasItsOwnMnemonic(menus);
+    ExpectEachItemHasItsOwnMnemonic(window->ImportVireoGenerator1->actions());
+    EXPECT_EQ(WithoutMnemonics(menus[0]->text()), "File");
     EXPECT_EQ(layout(*menus[0]->menu()),
               QStringList({"Open Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
                            "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "-", "Print Table", "-",
                            "Close Table"}));
-    EXPECT_EQ(menus[1]->text(), "Actions");
+    EXPECT_EQ(WithoutMnemonics(menus[1]->text()), "Actions");
     EXPECT_EQ(layout(*menus[1]->menu()),
               QStringList({"Copy Levels to Reference", "Clear Levels", "-", "Reset to Default"}));
 
@@ -301,6 +310,7 @@ TEST_F(TableWindowTest, CopyToReferenceRunsTheMainWindowsHandlerWhenOneIsConnect
 TEST_F(TableWindowTest, WindowPositionAndHeightComeFromTheSettingsAndGoBack) {
     createWindow();
     EXPECT_EQ(window->pos(), QPoint(10, 10));
+    EXPECT_FALSE(window->hasStoredPosition());
     EXPECT_EQ(window->width(), 736);
     EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
     window.reset();
@@ -313,14 +323,25 @@ TEST_F(TableWindowTest, WindowPositionAndHeightComeFromTheSettingsAndGoBack) {
     }
     createWindow();
     EXPECT_EQ(window->pos(), QPoint(30, 120));
+    EXPECT_TRUE(window->hasStoredPosition());
     EXPECT_EQ(window->height(), 300);
     window->move(44, 55);
     window->resize(window->width(), 250);
     window.reset();
-    QSettings settings("Lindqvark", "Wheelsight");
-    EXPECT_EQ(settings.value("TableFormTop").toInt(), 55);
-    EXPECT_EQ(settings.value("TableFormLeft").toInt(), 44);
-    EXPECT_EQ(settings.value("TableFormHeight").toInt(), 250);
+    {
+        QSettings settings("Lindqvark", "Wheelsight");
+        EXPECT_EQ(settings.value("TableFormTop").toInt(), 55);
+        EXPECT_EQ(settings.value("TableFormLeft").toInt(), 44);
+        EXPECT_EQ(settings.value("TableFormHeight").toInt(), 250);
+
+        // Values that would put the title bar above the screen and the bottom far below it.
+        settings.setValue("TableFormTop", -500);
+        settings.setValue("TableFormHeight", 2147483647);
+    }
+    createWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window->pos(), QPoint(44, screen.top()));
+    EXPECT_EQ(window->height(), screen.height() - kTitleBarHeight);
 }
 
 TEST_F(TableWindowTest, TheGridHasItsColumnWidthsAndRowHeight) {

@@ -1,0 +1,35 @@
+#pragma once
+// Where windows go on the screens: stored positions kept reachable, stored heights kept on the
+// screen, and the first place of a window beside another. Pure geometry on frame rectangles in
+// global pixels, so that it is tested without a window system.
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace ws {
+
+// The height allowed for a window manager's title bar, in pixels. A frame whose size is not
+// known yet is taken to be the window's rectangle grown by this at the top.
+inline constexpr int kTitleBarHeight = 24;
+
+// The top-left corner for frame so that its title bar (the frame's top kTitleBarHeight rows)
+// can be grabbed on one of screens: frame's own corner when at least 100 pixels of the title
+// bar's width (or all of it, for a narrower frame) and half its height lie on a screen, else a
+// corner that puts the frame on the screen nearest to its title bar, inside it as far as it
+// fits. With no screens, frame's own corner.
+QPoint TitleBarOnScreen(const QRect& frame, const QList<QRect>& screens);
+
+// height, or less so that a frame of that height with its title bar fits screen's height.
+int HeightOnScreen(int height, const QRect& screen);
+
+// The top-left corner for a frame of size on screen, first shown beside the frame beside:
+// right of it, else below it, else left of it, whichever lies wholly on screen first. When none
+// does, the place on screen that covers the fewest of instruments (then the least of their area,
+// then the one nearest to the right of beside).
+QPoint PlaceBeside(const QRect& beside, const QSize& size, const QRect& screen, const QList<QRect>& instruments);
+
+// The areas of the screens now attached that windows may use (without panels and docks).
+QList<QRect> AvailableScreenAreas();
+
+}  // namespace ws
