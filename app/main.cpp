@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ws::TForm12 form(*options);
-    ws::TerminationSignal termination([&form] { form.CloseAnalyzer1->trigger(); });
+    ws::TerminationSignal termination([&form] { form.closeWithoutAsking(); });
     return QApplication::exec();
 }

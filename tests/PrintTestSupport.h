@@ -3,7 +3,9 @@
 // count of a PDF file.
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QString>
@@ -55,6 +57,18 @@ inline int PdfPageCount(const QString& path) {
     int pages = 0;
     for (auto it = pageObject.globalMatch(text); it.hasNext(); it.next()) ++pages;
     return pages;
+}
+
+// One page of a PDF rendered at dpi dots per inch by pdftoppm (poppler-utils); a null image when
+// it cannot be rendered.
+inline QImage RenderPdfPage(const QString& path, int page, int dpi) {
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                              QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), path, prefix});
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
 }
 
 }  // namespace ws
