@@ -33,6 +33,19 @@ protected:
         return path;
     }
     void storeLastTable(const QString& path) { stored()->setValue(QStringLiteral("LastTableUsed"), path); }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = settingsDir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // A level column file of the values 1 to 91, each followed by suffix.
+    QString writeLevelColumn(const QByteArray& suffix) {
+        QByteArray bytes;
+        for (int r = 1; r <= 91; ++r) bytes += QByteArray::number(r) + suffix + "\n";
+        return writeFile(QStringLiteral("levels.txt"), bytes);
+    }
 };
 
 TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartWhileTheCaptionStaysDefault) {
@@ -70,12 +83,7 @@ TEST_F(MainWindowTableTest, ExitStoresTheTableWindowsValuesToo) {
 
 TEST_F(MainWindowTableTest, ColumnImportsAndExportFromTheMainMenuEndGraphEditing) {
     auto window = start();
-    const QString column = settingsDir.filePath(QStringLiteral("levels.txt"));
-    {
-        QFile file(column);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 91; ++r) file.write(QByteArray::number(r) + ",5\n");
-    }
+    const QString column = writeLevelColumn(",5");
     struct Case {
         QAction* item;
         int column;
@@ -160,12 +168,7 @@ TEST_F(MainWindowTableTest, AStartLeavesNothingUnsavedWhetherOrNotALastTableIsLo
 }
 
 TEST_F(MainWindowTableTest, ALastTableThatIsNotATableIsRefusedAndForgotten) {
-    const QString path = settingsDir.filePath(QStringLiteral("recording.vra"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(2 * 1024 * 1024, '\n'));
-    }
+    const QString path = writeFile(QStringLiteral("recording.vra"), QByteArray(2 * 1024 * 1024, '\n'));
     storeLastTable(path);
     auto window = start();
     EXPECT_EQ(window->tableWindow()->lastTableName(), "(none)");
@@ -177,12 +180,7 @@ TEST_F(MainWindowTableTest, ALastTableThatIsNotATableIsRefusedAndForgotten) {
 
 TEST_F(MainWindowTableTest, MainWindowCommandsThatDiscardUnsavedChangesAskFirstAndCancelChangesNothing) {
     auto window = start();
-    const QString column = settingsDir.filePath(QStringLiteral("levels.txt"));
-    {
-        QFile file(column);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 91; ++r) file.write(QByteArray::number(r) + "\n");
-    }
+    const QString column = writeLevelColumn("");
     using Answer = UnsavedChangesQuestion::Answer;
     for (QAction* item : {window->ResetTable1, window->ActionClearLevels, window->ImportReferenceLevelsText1,
                           window->ImportLevelsText1, window->CloseAnalyzer1}) {
