@@ -62,9 +62,10 @@ public:
     int gridRowCount() const override { return rowCount(); }
 
     // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
-    // the rest stay empty. At least one row remains. Makes the table modified. Used by table loads, which check a file
-    // completely before calling this. The current cell keeps its row while that row exists;
-    // otherwise it moves to the nearest data row and runs the selection events.
+    // the rest stay empty. At least one row remains. Makes the table modified. Used by table
+    // loads, which check a file completely before calling this. The current cell keeps its row
+    // while that row exists; otherwise it moves to the nearest data row and runs the selection
+    // events.
     void replaceRows(const std::vector<QStringList>& rows);
 
     // The current cell. It always lies in columns 5 to 13 and rows 1 and up; -1 for the row

@@ -26,6 +26,7 @@ int HeaderHeight(Canvas& canvas) {
     return Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
 }
 
+// In the header's font made 7 points: still bold, as the rows' layout has always measured it.
 int RowHeight(Canvas& canvas) {
     canvas.font.pointSize = 7;
     return Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);

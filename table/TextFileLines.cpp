@@ -58,12 +58,13 @@ std::optional<QString> decodeWideWithoutMark(const QByteArray& bytes) {
 }
 
 TextLines refused(const QString& fileName, const QString& reason) {
-    return {{}, FileOutcome::failure(QStringLiteral("The file \"%1\" is not a table or level file: %2. Nothing was changed.")
-                                         .arg(DisplayName(fileName), reason))};
+    const QString text = QStringLiteral("The file \"%1\" is not a table or level file: %2. Nothing was changed.");
+    return {{}, FileOutcome::failure(text.arg(DisplayName(fileName), reason))};
 }
 
 TextLines unreadable(const QString& fileName, const QString& reason) {
-    return {{}, FileOutcome::failure(QStringLiteral("Cannot read the file \"%1\": %2.").arg(DisplayName(fileName), reason))};
+    const QString text = QStringLiteral("Cannot read the file \"%1\": %2.");
+    return {{}, FileOutcome::failure(text.arg(DisplayName(fileName), reason))};
 }
 
 }  // namespace

@@ -152,8 +152,8 @@ bool TForm13::LoadStringGrid(const QString& fileName) {
 
 bool TForm13::confirmDiscard(const QString& command) {
     if (!table_.isModified()) return true;
-    const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?").arg(command);
-    switch (question_->ask(text)) {
+    const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?");
+    switch (question_->ask(text.arg(command))) {
     case UnsavedChangesQuestion::Answer::Save:
         return saveTableAs();
     case UnsavedChangesQuestion::Answer::Discard:

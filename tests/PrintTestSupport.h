@@ -64,9 +64,12 @@ inline int PdfPageCount(const QString& path) {
 inline QImage RenderPdfPage(const QString& path, int page, int dpi) {
     const QString prefix = path + QStringLiteral(".page");
     QProcess render;
-    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
-                                              QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                                              QStringLiteral("-l"), QString::number(page), path, prefix});
+    const QString pageNumber = QString::number(page);
+    const QStringList arguments = {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                   QString::number(dpi),   QStringLiteral("-f"),          pageNumber,
+                                   QStringLiteral("-l"),   pageNumber,                    path,
+                                   prefix};
+    render.start(QStringLiteral("pdftoppm"), arguments);
     if (!render.waitForFinished(60000) || render.exitCode() != 0) return QImage();
     return QImage(prefix + QStringLiteral(".png"));
 }

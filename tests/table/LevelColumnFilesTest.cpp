@@ -91,7 +91,8 @@ TEST_F(LevelColumnFilesTest, LinesPassedOverOtherThanEmptyOnesAndAHeaderAreNamed
         QByteArray bytes;
         const char* passedOver;  // count and line numbers; empty: no notice
     } cases[] = {
-        {"header, negative number, blanks, word", "Levels\r\n12,5\r\n-3\r\n\r\n  \r\nword\r\n" + values, "2 (line numbers 3, 6)"},
+        {"header, negative number, blanks, word", "Levels\r\n12,5\r\n-3\r\n\r\n  \r\nword\r\n" + values,
+         "2 (line numbers 3, 6)"},
         {"a header with a digit", "Levels 2024\r\n" + values, "1 (line numbers 1)"},
         {"units and thousands", "12.5 mV\r\n1,234.5\r\na\r\nb\r\nc\r\nd\r\n" + values,
          "6 (line numbers 1, 2, 3, 4, 5, ...)"},
@@ -102,11 +103,10 @@ TEST_F(LevelColumnFilesTest, LinesPassedOverOtherThanEmptyOnesAndAHeaderAreNamed
         const QString path = write("levels.txt", c.bytes);
         const FileOutcome outcome = ImportLevelColumn(table, ColRef, path);
         ASSERT_TRUE(outcome.ok()) << c.name;
+        const QString notice = QStringLiteral("Lines passed over in \"%1\" because they hold no number of zero or "
+                                              "more: %2. Each value after such a line moved up one row.");
         const QString expected =
-            *c.passedOver ? QStringLiteral("Lines passed over in \"%1\" because they hold no number of zero or more: %2. "
-                                           "Each value after such a line moved up one row.")
-                                .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.passedOver))
-                          : QString();
+            *c.passedOver ? notice.arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.passedOver)) : QString();
         EXPECT_EQ(outcome.notice, expected) << c.name;
     }
 }

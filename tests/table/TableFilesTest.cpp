@@ -176,7 +176,8 @@ TEST_F(TableFilesTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
         const FileSizeLimit limit(64);
         const FileOutcome outcome = SaveStringGrid(table, earlier);
         EXPECT_FALSE(outcome.ok());
-        EXPECT_TRUE(outcome.warning.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << outcome.warning.toStdString();
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
     }
     EXPECT_EQ(read(earlier), "earlier contents\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind

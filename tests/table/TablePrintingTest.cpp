@@ -275,7 +275,8 @@ BandsDown bandsDown(const QImage& page, int x) {
     bool inSilver = false;
     for (int y = 0; y < page.height(); ++y) {
         const QColor c = page.pixelColor(x, y);
-        const bool silver = std::abs(c.red() - 192) < 24 && std::abs(c.green() - 192) < 24 && std::abs(c.blue() - 192) < 24;
+        const auto near192 = [](int component) { return std::abs(component - 192) < 24; };
+        const bool silver = near192(c.red()) && near192(c.green()) && near192(c.blue());
         if (silver && !inSilver) {
             ++found.silverBands;
             found.frameBelow = false;

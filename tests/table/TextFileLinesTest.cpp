@@ -81,7 +81,8 @@ TEST(TextFileLinesTest, WideTextWithoutAMarkIsReadAndOtherBytesWithNulAreNotText
         {"UTF-32 LE", wideUnits(text, 4, false), text},
         {"UTF-32 BE", wideUnits(text, 4, true), text},
         {"8-bit with a NUL", QByteArray("12.5\r\n\0\r\n", 9), std::nullopt},
-        {"UTF-16 holding a NUL character", wideUnits(QStringLiteral("1\r\n"), 2, false) + QByteArray(2, '\0'), std::nullopt},
+        {"UTF-16 holding a NUL character", wideUnits(QStringLiteral("1\r\n"), 2, false) + QByteArray(2, '\0'),
+         std::nullopt},
         {"UTF-8 with mark and a NUL", QByteArray("\xEF\xBB\xBF" "1\0", 5), std::nullopt},
         {"random bytes", random, std::nullopt},
         {"odd length", wideUnits(text, 2, false) + "x", std::nullopt},
@@ -114,7 +115,8 @@ TEST(TextFileLinesTest, FilesThatAreNotTablesAreRefusedBeforeTheyAreParsed) {
     quint32 seed = 99;
     for (char& b : random) b = static_cast<char>((seed = seed * 1664525u + 1013904223u) >> 24);
     std::vector<short> tone(22050);
-    for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<short>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 44100.0));
     const QString wav = dir.filePath("tone.wav");
     ASSERT_TRUE(writeWav(wav, 44100, 1, tone));
     // Left sparse: were it read, a gigabyte would have to come into memory.
