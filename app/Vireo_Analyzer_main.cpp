@@ -111,6 +111,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       ownNotifier_(services.notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
       notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
       fileChooser_(std::move(services.fileChooser)),
+      unsavedChangesQuestion_(std::move(services.unsavedChangesQuestion)),
       table_(state_),
       audio_(std::move(services.audio)),
       screenGraph_(graphBitmap_, geometry_),
@@ -350,7 +351,7 @@ void TForm12::FormCreate() {
     SliderFineCal->setValue(settings_.InputFine);
 
     // Reads its own settings; owned here, shown at the end of start-up.
-    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_));
+    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_));
     if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
     // It stays above this window as a tool window of it, but is no child widget of it: a child
     // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
@@ -388,6 +389,8 @@ void TForm12::FormCreate() {
     state_.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
     ResetTable1Click();
+    // The defaults are nobody's work: nothing to save yet.
+    table_.setModified(false);
     show();
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
@@ -448,6 +451,10 @@ void TForm12::FormDestroy() {
 
 void TForm12::closeEvent(QCloseEvent* event) {
     if (!shutDown_) {
+        if (askBeforeClosing_ && !tableWindow_->confirmDiscard(QStringLiteral("closing Wheelsight"))) {
+            event->ignore();
+            return;
+        }
         shutDown_ = true;
         FormDestroy();
     }
@@ -538,20 +545,20 @@ void TForm12::CopytoReference1Click() {
     table_.copyLevelsToReference();
 }
 
+// The table commands switch EDIT off after the table window's command, which may be cancelled
+// at the question about unsaved changes and then changes nothing.
 void TForm12::ActionClearLevelsClick() {
-    tableWindow_->ClearLevels1Click();
-    switchEditOff();
+    if (tableWindow_->ClearLevels1Click()) switchEditOff();
 }
 
 void TForm12::ResetTable1Click() {
+    if (!tableWindow_->ResetTable1Click()) return;
     switchEditOff();
-    tableWindow_->ResetTable1Click();
     state_.RescalePending = true;
 }
 
 void TForm12::ImportLevelsTextClick(const QAction* item) {
-    switchEditOff();
-    tableWindow_->ImportColumnText1Click(item->data().toInt());
+    if (tableWindow_->ImportColumnText1Click(item->data().toInt())) switchEditOff();
 }
 
 void TForm12::ExportScaledLevelsText1Click() {
@@ -565,6 +572,11 @@ void TForm12::ShowLevlelstable1Click() {
 }
 
 void TForm12::CloseAnalyzer1Click() { close(); }
+
+void TForm12::closeWithoutAsking() {
+    askBeforeClosing_ = false;
+    close();
+}
 
 void TForm12::About1Click() { aboutBox_->show(); }
 

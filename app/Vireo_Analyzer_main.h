@@ -19,6 +19,7 @@
 #include "measurement/audio/AudioLibrary.h"
 #include "table/FileChooser.h"
 #include "table/LevelTable.h"
+#include "table/UnsavedChangesQuestion.h"
 
 class QAction;
 class QActionGroup;
@@ -43,11 +44,12 @@ class ValueSlider;
 
 // What the main window uses of the world around it. Each member left empty is made by the
 // window: message boxes, the recording engine with the devices of the start options, file
-// dialogs.
+// dialogs, the question about unsaved changes.
 struct MainWindowServices {
     Notifier* notifier = nullptr;  // owned by the caller, outlives the window
     std::unique_ptr<AudioLibrary> audio;
     std::unique_ptr<FileChooser> fileChooser;
+    std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion;
 };
 
 class TForm12 : public QMainWindow {
@@ -94,6 +96,9 @@ public:
     void ShowLevlelstable1Click();
     void CloseAnalyzer1Click();
     void About1Click();
+    // Ends the program as "Close Wheelsight" does, but without asking about unsaved changes of
+    // the table: a termination signal may come when nobody is there to answer.
+    void closeWithoutAsking();
 
     // Components, named as designed; the window owns them.
     PointerMeter* Ab120Meter1 = nullptr;
@@ -162,7 +167,9 @@ private:
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier& notifier_;
-    std::unique_ptr<FileChooser> fileChooser_;  // handed to the table window at its creation
+    // Handed to the table window at its creation.
+    std::unique_ptr<FileChooser> fileChooser_;
+    std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion_;
     MeasurementState state_;
     LevelTable table_;
     RunRecord runRecord_;
@@ -186,6 +193,7 @@ private:
     QActionGroup* inputDevices_ = nullptr;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
+    bool askBeforeClosing_ = true;
 };
 
 }  // namespace ws

@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
     // While start-up runs there is no window to close yet: the handler closes the message box
     // start-up waits in, and the program ends as soon as start-up is through.
     ws::TerminationSignal termination([&form] {
-        if (form) form->CloseAnalyzer1->trigger();
+        if (form) form->closeWithoutAsking();
         else if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     form = std::make_unique<ws::TForm12>(*options);
     if (ws::TerminationSignal::received()) {
-        form->CloseAnalyzer1->trigger();
+        form->closeWithoutAsking();
         return 0;
     }
     return QApplication::exec();

@@ -46,6 +46,10 @@ public:
     virtual void TextOut(int x, int y, const QString& text) = 0;
     virtual int TextWidth(const QString& text) = 0;
     virtual int TextHeight(const QString& text) = 0;
+    // Later drawing is scaled by factor around (0, 0), coordinates, lines and text alike; text
+    // is still measured unscaled, so a layout made for a larger page shrinks as a whole.
+    // 1 draws as given.
+    virtual void SetScale(double factor) = 0;
 };
 
 }  // namespace ws

@@ -188,4 +188,6 @@ int QPainterCanvas::TextWidth(const QString& text) { return measure(text).width;
 
 int QPainterCanvas::TextHeight(const QString& text) { return measure(text).height; }
 
+void QPainterCanvas::SetScale(double factor) { painter_.setWorldTransform(QTransform::fromScale(factor, factor)); }
+
 }  // namespace ws

@@ -25,6 +25,7 @@ public:
     void TextOut(int x, int y, const QString& text) override;
     int TextWidth(const QString& text) override;
     int TextHeight(const QString& text) override;
+    void SetScale(double factor) override;
 
 private:
     struct TextBox {

@@ -20,6 +20,7 @@ public:
         Pen pen;
         Brush brush;
         Font font;
+        double scale = 1.0;
     };
 
     // Fixed metrics: every character is fontSize pixels wide, a line 2 x fontSize high.
@@ -45,6 +46,7 @@ public:
     }
     int TextWidth(const QString& text) override { return textWidthFor(text, font.pointSize); }
     int TextHeight(const QString&) override { return textHeightFor(font.pointSize); }
+    void SetScale(double factor) override { scale_ = factor; }
 
     const std::vector<Op>& ops() const { return ops_; }
     std::vector<Op> opsOf(Kind kind) const {
@@ -64,11 +66,12 @@ public:
 
 private:
     void record(Kind kind, int a, int b, int c, int d, const QString& text = QString()) {
-        ops_.push_back(Op{kind, a, b, c, d, text, pen, brush, font});
+        ops_.push_back(Op{kind, a, b, c, d, text, pen, brush, font, scale_});
     }
 
     std::vector<Op> ops_;
     int current_x_ = 0, current_y_ = 0;
+    double scale_ = 1.0;
 };
 
 }  // namespace ws

@@ -112,7 +112,8 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
         state_.GraphRedrawPending = true;
         for (int r = 1; r < table_.gridRowCount(); ++r) {
             const double v = scaled(controls.RecShift, TextToNumber(table_.cell(kLevelColumn, r)));
-            table_.setCell(kScaledColumn, r, v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v));
+            const QString text = v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v);
+            table_.setDerivedCell(kScaledColumn, r, text);
         }
     }
 

@@ -11,6 +11,9 @@ public:
     // Outside the grid a read gives "" and a write does nothing.
     virtual QString cell(int column, int row) const = 0;
     virtual void setCell(int column, int row, const QString& text) = 0;
+    // A cell whose text follows from other cells (the Scaled column recomputed from the Level
+    // column and Rec Shift): the level table does not count its change as unsaved work.
+    virtual void setDerivedCell(int column, int row, const QString& text) { setCell(column, row, text); }
     // Rows including the header row 0: 97 as designed.
     virtual int gridRowCount() const = 0;
     // Moving the current cell runs the table's selection events; to where it is, nothing.

@@ -1,5 +1,6 @@
 #include "table/LevelColumnFiles.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -10,6 +11,25 @@ namespace ws {
 namespace {
 
 QString commasToPoints(QString text) { return text.replace(QLatin1Char(','), QLatin1Char('.')); }
+
+// The line numbers named in the notice about passed-over lines; the count tells the rest.
+constexpr qsizetype kNamedPassedOverLines = 5;
+
+// A first line without a digit is the column's header (as the export writes it), passed over
+// as expected.
+bool isHeader(qsizetype index, const QString& line) {
+    return index == 0 && std::none_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); });
+}
+
+QString passedOverNotice(const QString& fileName, const QList<qsizetype>& lineNumbers) {
+    QStringList named;
+    for (qsizetype i = 0; i < lineNumbers.size() && i < kNamedPassedOverLines; ++i)
+        named.append(QString::number(lineNumbers[i]));
+    if (lineNumbers.size() > kNamedPassedOverLines) named.append(QStringLiteral("..."));
+    return QStringLiteral("Lines passed over in \"%1\" because they hold no number of zero or more: %2 (line numbers "
+                          "%3). Each value after such a line moved up one row.")
+        .arg(DisplayName(fileName), QString::number(lineNumbers.size()), named.join(QStringLiteral(", ")));
+}
 
 }  // namespace
 
@@ -61,15 +81,18 @@ FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& file
     }
 
     int row = 1;
-    for (const QString& line : file.lines) {
-        if (row > table.lastDataRow()) break;
-        const QString text = commasToPoints(line);
+    QList<qsizetype> passedOver;
+    for (qsizetype i = 0; i < file.lines.size() && row <= table.lastDataRow(); ++i) {
+        const QString text = commasToPoints(file.lines[i]);
         const std::optional<double> value = numberFormat().parse(text);
-        if (!value || *value < 0) continue;
-        table.setCell(column, row++, text);
+        if (value && *value >= 0) {
+            table.setCell(column, row++, text);
+        } else if (!text.trimmed().isEmpty() && !isHeader(i, text)) {
+            passedOver.append(i + 1);
+        }
     }
     table.state().RescalePending = true;
-    return FileOutcome::success();
+    return FileOutcome::success(passedOver.isEmpty() ? QString() : passedOverNotice(fileName, passedOver));
 }
 
 FileOutcome ExportScaledLevels(const LevelTable& table, const QString& fileName) {

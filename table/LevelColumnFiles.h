@@ -23,7 +23,8 @@ FileOutcome ImportGeneratorColumn(LevelTable& table, int field, const QString& f
 // a line becomes "."; a line that then reads as a number of zero or more fills the next row,
 // all others (empty lines, words, negative numbers) are passed over. Values beyond the table's
 // last row are ignored. A file of fewer than 91 lines imports nothing and says so. On success
-// raises RescalePending.
+// raises RescalePending; when lines other than empty ones and a header were passed over, the
+// outcome's notice says how many and names the first few.
 FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& fileName);
 
 // Writes the Scaled column, header row included, one cell per line with every comma made ".".

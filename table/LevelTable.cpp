@@ -1,5 +1,7 @@
 #include "table/LevelTable.h"
 
+#include <algorithm>
+
 #include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
 
@@ -16,6 +18,39 @@ const std::array<Rgb, kTableColumns> ColumnTextColors = {
     Rgb(128, 0, 128), Rgb(0, 0, 128), Rgb(0, 0, 128), Rgb(0, 0, 128), Rgb(0, 0, 128), Rgb(0, 0, 128), Rgb(0, 0, 128),
 };
 
+namespace {
+
+bool endsCellText(QChar c) {
+    switch (c.unicode()) {
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085:  // next line
+    case 0x2028:  // line separator
+    case 0x2029:  // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isControl(QChar c) { return c.category() == QChar::Other_Control || endsCellText(c); }
+
+}  // namespace
+
+QString OneLineCellText(const QString& text) {
+    // Cells are written every tick; most texts hold no control character and are kept as they are.
+    if (std::none_of(text.begin(), text.end(), isControl)) return text;
+    QString kept;
+    for (const QChar c : text) {
+        if (endsCellText(c)) break;
+        if (!isControl(c)) kept += c;
+    }
+    return kept;
+}
+
 LevelTable::LevelTable(MeasurementState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state), cells_(kDesignedTableRows) {}
 
@@ -30,25 +65,41 @@ QString LevelTable::cell(int column, int row) const {
     return cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
-void LevelTable::setCell(int column, int row, const QString& text) {
-    if (column < 0 || column >= kTableColumns || row < 0 || row >= rowCount()) return;
+bool LevelTable::storeCell(int column, int row, const QString& text) {
+    if (column < 0 || column >= kTableColumns || row < 0 || row >= rowCount()) return false;
     QString& target = cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
-    if (target == text) return;
-    target = text;
+    const QString line = OneLineCellText(text);
+    if (target == line) return false;
+    target = line;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void LevelTable::setCell(int column, int row, const QString& text) {
+    if (storeCell(column, row, text)) setModified(true);
+}
+
+void LevelTable::setDerivedCell(int column, int row, const QString& text) { storeCell(column, row, text); }
+
+void LevelTable::setModified(bool modified) {
+    if (modified == modified_) return;
+    modified_ = modified;
+    emit modifiedChanged(modified);
 }
 
 void LevelTable::replaceRows(const std::vector<QStringList>& rows) {
     beginResetModel();
     cells_.assign(std::max<size_t>(rows.size(), 1), {});
     for (size_t r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < kTableColumns && c < rows[r].size(); ++c) cells_[r][static_cast<size_t>(c)] = rows[r][c];
+        for (int c = 0; c < kTableColumns && c < rows[r].size(); ++c)
+            cells_[r][static_cast<size_t>(c)] = OneLineCellText(rows[r][c]);
     // The current cell stays where it was if that row still exists, as a grid does when it shrinks.
     const int previousRow = currentRow_;
     if (currentRow_ >= rowCount()) currentRow_ = rowCount() > 1 ? rowCount() - 1 : -1;
     if (currentRow_ < 1 && rowCount() > 1) currentRow_ = 1;
     endResetModel();
+    setModified(true);
     // A forced move is a move like any other: the selected tonewheel follows the current row.
     if (currentRow_ != previousRow && currentRow_ >= 1) {
         StringGridLevelsSelectCell(currentColumn_, currentRow_);

@@ -37,6 +37,12 @@ extern const std::array<Rgb, kTableColumns> HeaderColors;
 // for all).
 extern const std::array<Rgb, kTableColumns> ColumnTextColors;
 
+// What a cell keeps of a text it is given: one line. The text is cut at its first line break
+// (CR, LF, vertical tab, form feed, the Unicode line and paragraph separators) or tab (a
+// spreadsheet's cell separator), and other control characters are left out. A line break
+// saved inside a quoted field would split the row when the file is read back.
+QString OneLineCellText(const QString& text);
+
 class LevelTable : public QAbstractTableModel, public LevelCells {
     Q_OBJECT
 public:
@@ -47,15 +53,19 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
 
-    // Cell texts. Outside the grid a read gives "" and a write does nothing.
+    // Cell texts, stored as OneLineCellText makes them. Outside the grid a read gives "" and a
+    // write does nothing. A write that changes a cell makes the table modified.
     QString cell(int column, int row) const override;
     void setCell(int column, int row, const QString& text) override;
+    // The same without making the table modified: the text follows from other cells.
+    void setDerivedCell(int column, int row, const QString& text) override;
     int gridRowCount() const override { return rowCount(); }
 
     // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
-    // the rest stay empty. At least one row remains. Used by table loads, which check a file
-    // completely before calling this. The current cell keeps its row while that row exists;
-    // otherwise it moves to the nearest data row and runs the selection events.
+    // the rest stay empty. At least one row remains. Makes the table modified. Used by table
+    // loads, which check a file completely before calling this. The current cell keeps its row
+    // while that row exists; otherwise it moves to the nearest data row and runs the selection
+    // events.
     void replaceRows(const std::vector<QStringList>& rows);
 
     // The current cell. It always lies in columns 5 to 13 and rows 1 and up; -1 for the row
@@ -82,6 +92,11 @@ public:
 
     MeasurementState& state() { return state_; }
 
+    // Whether the table holds changes that were not saved: set by every change of a cell,
+    // cleared by whoever saved the table or read it from a file.
+    bool isModified() const { return modified_; }
+    void setModified(bool modified);
+
     // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -90,15 +105,19 @@ public:
 signals:
     // The current cell moved (the view follows it and repaints the whole grid).
     void currentCellChanged(int column, int row);
+    void modifiedChanged(bool modified);
 
 private:
     void StringGridLevelsSelectCell(int column, int row);
     void moveCurrentCell(int column, int row);
+    // True when the cell's text changed.
+    bool storeCell(int column, int row, const QString& text);
 
     MeasurementState& state_;
     std::vector<std::array<QString, kTableColumns>> cells_;
     int currentRow_ = 1;
     int currentColumn_ = ColLevel;
+    bool modified_ = false;
 };
 
 }  // namespace ws

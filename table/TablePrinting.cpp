@@ -20,6 +20,23 @@ TablePrintPage PageNumber(int number) {
 
 bool IsBoldColumn(int column) { return column == ColTonewheel || column == ColLevel || column == ColScaled; }
 
+// Header and row heights: the height of "ABC" in the header's and the rows' fonts, plus a fifth.
+int HeaderHeight(Canvas& canvas) {
+    canvas.font = Canvas::Font{kFontFace, 9, true, kBlack};
+    return Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+}
+
+// In the header's font made 7 points: still bold, as the rows' layout has always measured it.
+int RowHeight(Canvas& canvas) {
+    canvas.font.pointSize = 7;
+    return Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+}
+
+void SetDateFont(Canvas& canvas) { canvas.font = Canvas::Font{kFontFace, 10, false, kBlack}; }
+
+// The line under the date stands one and a half text heights lower, as on the graph page.
+int ConditionsLineOffset(Canvas& canvas) { return Div(canvas.TextHeight(QStringLiteral("ABC")) * 15, 10); }
+
 }  // namespace
 
 std::vector<TablePrintPage> TablePagesToPrint(int firstPage, int lastPage) {
@@ -29,8 +46,30 @@ std::vector<TablePrintPage> TablePagesToPrint(int firstPage, int lastPage) {
     return pages;
 }
 
+double TablePageScale(Canvas& canvas, int pageHeight, bool withConditions) {
+    const int HH = HeaderHeight(canvas);
+    const int RH = RowHeight(canvas);
+    SetDateFont(canvas);
+    const int dateHeight = canvas.TextHeight(QStringLiteral("Print date: "));
+    // Below the title's top (5 % of the page): two header heights to the table, the header
+    // row, the rows of a full page, two rows to the date line and the date line, and the line of
+    // conditions under it.
+    const int conditionsHeight = withConditions ? ConditionsLineOffset(canvas) : 0;
+    const int below = 3 * HH + (kFirstPageLastRow + 2) * RH + dateHeight + conditionsHeight;
+    const auto fits = [below](int height) { return Round(0.05 * height) + below <= height; };
+    if (fits(pageHeight)) return 1.0;
+    int height = static_cast<int>(below / 0.95);
+    while (!fits(height)) ++height;
+    return static_cast<double>(pageHeight) / height;
+}
+
 void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCells& table, int firstRow,
                     int lastRow, const QString& title, const PrintDate& printed) {
+    const double pageScale = TablePageScale(canvas, pageHeight, !printed.conditions.isEmpty());
+    canvas.SetScale(pageScale);
+    // The page the layout is made for, of the paper's shape; its bottom lands on the paper's.
+    pageWidth = Round(pageWidth / pageScale);
+    pageHeight = Round(pageHeight / pageScale);
     lastRow = std::min(lastRow, table.gridRowCount() - 1);
     const int X0 = Round(0.1 * pageWidth);
     const int Y = Round(0.05 * pageHeight);
@@ -43,9 +82,7 @@ void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCe
     canvas.font = Canvas::Font{kFontFace, 12, false, kBlack};
     canvas.TextOut(X0, Y, title);
 
-    canvas.font.pointSize = 9;
-    canvas.font.bold = true;
-    const int HH = Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+    const int HH = HeaderHeight(canvas);
     const int HX = Div(HH, 5);
     const int HY = Div(HX, 2);
     const int T = Y + 2 * HH;
@@ -60,8 +97,7 @@ void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCe
     }
     const int R = x;
 
-    canvas.font.pointSize = 7;
-    const int RH = Div(canvas.TextHeight(QStringLiteral("ABC")) * 12, 10);
+    const int RH = RowHeight(canvas);
     const int RX = Div(RH, 4);
     const int RY = Div(RX, 2);
     canvas.pen = Canvas::Pen{kBlack, Div(RY, 3)};
@@ -96,12 +132,12 @@ void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCe
         canvas.LineTo(x, B);
     }
 
-    canvas.font = Canvas::Font{kFontFace, 10, false, kBlack};
+    SetDateFont(canvas);
     const int dateY = B + 2 * RH;
     canvas.TextOut(X0, dateY, QStringLiteral("Print date: ") + printed.date + QStringLiteral("  Time: ") + printed.time);
-    // The line under the date, one and a half text heights lower, as on the graph page.
     if (!printed.conditions.isEmpty())
-        canvas.TextOut(X0, dateY + Div(canvas.TextHeight(QStringLiteral("ABC")) * 15, 10), printed.conditions);
+        canvas.TextOut(X0, dateY + ConditionsLineOffset(canvas), printed.conditions);
+    canvas.SetScale(1.0);
 }
 
 }  // namespace ws

@@ -29,8 +29,15 @@ struct TablePrintPage {
 // both pages (the design's two pages are never split by a 1 to 1 range), 2 to 2 prints page 2.
 std::vector<TablePrintPage> TablePagesToPrint(int firstPage, int lastPage);
 
-// One page on a pageWidth x pageHeight printable area, in device pixels. Rows past the table's
-// last row are left out, so a short table's second page holds no data row.
+// The factor by which table pages are drawn on a printable area pageHeight device pixels high:
+// 1 when the designed page (title, header row, 61 rows, frame and print date) fits, as on A4
+// portrait; else the page is laid out on a taller page of the same shape and drawn that much
+// smaller, so that nothing falls off the paper. Measures text on canvas.
+double TablePageScale(Canvas& canvas, int pageHeight, bool withConditions);
+
+// One page on a pageWidth x pageHeight printable area, in device pixels, drawn at
+// TablePageScale. Rows past the table's last row are left out, so a short table's second page
+// holds no data row.
 void PrintTablePage(Canvas& canvas, int pageWidth, int pageHeight, const LevelCells& table, int firstRow,
                     int lastRow, const QString& title, const PrintDate& printed);
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -9,7 +10,7 @@
 namespace ws {
 namespace {
 
-QString decodeWithoutMark(const QByteArray& bytes) {
+QString decodeEightBit(const QByteArray& bytes) {
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError()) return text;
@@ -20,42 +21,103 @@ QString decodeWithoutMark(const QByteArray& bytes) {
 #endif
 }
 
-}  // namespace
+struct WideEncoding {
+    QStringConverter::Encoding encoding;
+    qsizetype unitBytes;
+    bool littleEndian;
+};
 
-QString DecodeText(const QByteArray& bytes) {
-    if (const auto marked = QStringConverter::encodingForData(bytes)) {
-        // Any byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32); the decoder drops the mark itself.
-        return QStringDecoder(*marked).decode(bytes);
-    }
-    return decodeWithoutMark(bytes);
+// Tried in this order: UTF-32 text also has NUL in every other byte.
+constexpr WideEncoding kWideEncodings[] = {
+    {QStringConverter::Utf32LE, 4, true},
+    {QStringConverter::Utf32BE, 4, false},
+    {QStringConverter::Utf16LE, 2, true},
+    {QStringConverter::Utf16BE, 2, false},
+};
+
+// A code unit whose bytes above the lowest are all NUL: an ASCII or Latin-1 character.
+bool hasNulHighBytes(const char* unit, const WideEncoding& wide) {
+    const qsizetype first = wide.littleEndian ? 1 : 0;
+    for (qsizetype i = first; i < first + wide.unitBytes - 1; ++i)
+        if (unit[i] != '\0') return false;
+    return true;
 }
 
-QStringList SplitLines(QStringView text) {
+std::optional<QString> decodeWideWithoutMark(const QByteArray& bytes) {
+    for (const WideEncoding& wide : kWideEncodings) {
+        if (bytes.size() % wide.unitBytes != 0) continue;
+        const qsizetype units = bytes.size() / wide.unitBytes;
+        qsizetype narrow = 0;
+        for (qsizetype u = 0; u < units; ++u) narrow += hasNulHighBytes(bytes.constData() + u * wide.unitBytes, wide);
+        if (2 * narrow <= units) continue;
+        QStringDecoder decoder(wide.encoding, QStringConverter::Flag::Stateless);
+        QString text = decoder.decode(bytes);
+        if (!decoder.hasError() && !text.contains(QChar(u'\0'))) return text;
+    }
+    return std::nullopt;
+}
+
+TextLines refused(const QString& fileName, const QString& reason) {
+    const QString text = QStringLiteral("The file \"%1\" is not a table or level file: %2. Nothing was changed.");
+    return {{}, FileOutcome::failure(text.arg(DisplayName(fileName), reason))};
+}
+
+TextLines unreadable(const QString& fileName, const QString& reason) {
+    const QString text = QStringLiteral("Cannot read the file \"%1\": %2.");
+    return {{}, FileOutcome::failure(text.arg(DisplayName(fileName), reason))};
+}
+
+}  // namespace
+
+std::optional<QString> DecodeText(const QByteArray& bytes) {
+    std::optional<QString> text;
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        // Any byte-order mark (UTF-8, UTF-16 LE/BE, UTF-32); the decoder drops the mark itself.
+        text = QStringDecoder(*marked).decode(bytes);
+    } else if (bytes.contains('\0')) {
+        text = decodeWideWithoutMark(bytes);
+    } else {
+        text = decodeEightBit(bytes);
+    }
+    if (text && text->contains(QChar(u'\0'))) return std::nullopt;
+    return text;
+}
+
+QStringList SplitLines(QStringView text, qsizetype mostLines) {
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < text.size() && lines.size() <= mostLines; ++i) {
         const QChar c = text[i];
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
         lines.append(text.mid(start, i - start).toString());
         if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
         start = i + 1;
     }
-    if (start < text.size()) lines.append(text.mid(start).toString());
+    if (start < text.size() && lines.size() <= mostLines) lines.append(text.mid(start).toString());
     return lines;
 }
 
+TextLines TextLinesOf(const QByteArray& bytes, const QString& fileName) {
+    const std::optional<QString> text = DecodeText(bytes);
+    if (!text) return refused(fileName, QStringLiteral("it is not text"));
+    QStringList lines = SplitLines(*text);
+    if (lines.size() > kMostTextFileLines)
+        return refused(fileName, QStringLiteral("it holds more than %1 lines").arg(kMostTextFileLines));
+    return {lines, FileOutcome::success()};
+}
+
 TextLines ReadTextLines(const QString& fileName) {
+    const QString tooLarge = QStringLiteral("it is larger than 1 MiB");
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) return unreadable(fileName, QStringLiteral("it is not a file"));
+    if (info.size() > kMostTextFileBytes) return refused(fileName, tooLarge);
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {{}, FileOutcome::failure(QStringLiteral("Cannot read the file \"%1\": %2.")
-                                             .arg(DisplayName(fileName), file.errorString()))};
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return {{}, FileOutcome::failure(QStringLiteral("Cannot read the file \"%1\": %2.")
-                                             .arg(DisplayName(fileName), file.errorString()))};
-    }
-    return {SplitLines(DecodeText(bytes)), FileOutcome::success()};
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(fileName, file.errorString());
+    // At most one byte more than allowed: a file that grew since it was looked at is refused too.
+    const QByteArray bytes = file.read(kMostTextFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) return unreadable(fileName, file.errorString());
+    if (bytes.size() > kMostTextFileBytes) return refused(fileName, tooLarge);
+    return TextLinesOf(bytes, fileName);
 }
 
 FileOutcome WriteTextLines(const QString& fileName, const QStringList& lines) {
@@ -66,9 +128,15 @@ FileOutcome WriteTextLines(const QString& fileName, const QStringList& lines) {
         bytes += "\r\n";
     }
     QSaveFile file(fileName);
-    // commit() does not notice a write that fails while it empties the buffer, so flush first;
-    // an uncommitted file is discarded and the old one stays.
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+    // Unbuffered, and written again from where a short write stopped: Qt keeps no reason for a
+    // short write (the disk filled up part-way), but the next write fails at once and gives it.
+    // An uncommitted file is discarded and the old one stays.
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    for (qint64 done = 0; written && done < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
+        written = count > 0;
+        done += count;
+    }
     if (!written || !file.commit()) {
         return FileOutcome::failure(QStringLiteral("Cannot write the file \"%1\": %2. Nothing was saved.")
                                         .arg(DisplayName(fileName), file.errorString()));

@@ -17,6 +17,7 @@
 #include "table/LevelColumnFiles.h"
 #include "table/QtFileChooser.h"
 #include "table/QtTablePrinting.h"
+#include "table/QtUnsavedChangesQuestion.h"
 #include "table/TableFileDialogs.h"
 #include "table/TableFiles.h"
 #include "table/UserFolder.h"
@@ -42,11 +43,15 @@ QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStri
 
 }  // namespace
 
-TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser, QWidget* parent)
+TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser,
+                 std::unique_ptr<UnsavedChangesQuestion> question, QWidget* parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
-      chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)), lastTableName_(kNoTable) {
-    setWindowTitle(QStringLiteral("Generator Levels (default)"));
+      chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
+      question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
+      lastTableName_(kNoTable), caption_(QStringLiteral("Generator Levels (default)")) {
+    updateCaption();
+    connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
@@ -145,48 +150,76 @@ void TForm13::showEvent(QShowEvent* event) {
 }
 
 // Only the first show loads the last table file: a later show after "Close Table" keeps what
-// was measured or typed since.
+// was measured or typed since. A file that cannot be loaded is forgotten, so that the next
+// start does not try it again.
 void TForm13::FormShow() {
-    if (lastTableName_ != kNoTable && QFileInfo(lastTableName_).isFile())
-        LoadStringGrid(lastTableName_);
-    else
-        lastTableName_ = kNoTable;
+    if (lastTableName_ != kNoTable && QFileInfo(lastTableName_).isFile() && LoadStringGrid(lastTableName_)) return;
+    lastTableName_ = kNoTable;
 }
 
 bool TForm13::report(const FileOutcome& outcome) {
     if (!outcome.ok()) notifier_.showWarning(outcome.warning);
+    if (!outcome.notice.isEmpty()) notifier_.showWarning(outcome.notice);
     return outcome.ok();
 }
 
-bool TForm13::LoadStringGrid(const QString& fileName) { return report(ws::LoadStringGrid(table_, fileName)); }
+bool TForm13::LoadStringGrid(const QString& fileName) {
+    if (!report(ws::LoadStringGrid(table_, fileName))) return false;
+    table_.setModified(false);
+    return true;
+}
+
+bool TForm13::confirmDiscard(const QString& command) {
+    if (!table_.isModified()) return true;
+    const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?");
+    switch (question_->ask(text.arg(command))) {
+    case UnsavedChangesQuestion::Answer::Save:
+        return saveTableAs();
+    case UnsavedChangesQuestion::Answer::Discard:
+        return true;
+    case UnsavedChangesQuestion::Answer::Cancel:
+        break;
+    }
+    return false;
+}
 
 void TForm13::showFileInCaption(const QString& fileName) {
     lastTableName_ = fileName;
-    setWindowTitle(QStringLiteral("Generator Levels (%1)").arg(QFileInfo(fileName).fileName()));
+    caption_ = QStringLiteral("Generator Levels (%1)").arg(QFileInfo(fileName).fileName());
+    updateCaption();
 }
 
+void TForm13::updateCaption() { setWindowTitle(table_.isModified() ? caption_ + QLatin1Char('*') : caption_); }
+
 void TForm13::LoadTable1Click() {
+    if (!confirmDiscard(QStringLiteral("opening another table"))) return;
     const QString fileName = chooser_->chooseFile(OpenTableDialog(UserFolder()));
     if (fileName.isEmpty() || !LoadStringGrid(fileName)) return;
     showFileInCaption(fileName);
 }
 
-void TForm13::SaveTableas1Click() {
+bool TForm13::saveTableAs() {
     const QString fileName = chooser_->chooseFile(SaveTableDialog(UserFolder()));
-    if (fileName.isEmpty() || !report(SaveStringGrid(table_, fileName))) return;
+    if (fileName.isEmpty() || !report(SaveStringGrid(table_, fileName))) return false;
+    table_.setModified(false);
     showFileInCaption(fileName);
+    return true;
 }
 
+void TForm13::SaveTableas1Click() { saveTableAs(); }
+
 void TForm13::ImportCapSettoLevels1Click(int tag) {
+    if (!confirmDiscard(QStringLiteral("importing into it"))) return;
     const QString fileName = chooser_->chooseFile(GeneratorImportDialog(UserFolder()));
     if (fileName.isEmpty()) return;
     report(ImportGeneratorColumn(table_, tag + kCapSetFieldOffset, fileName));
 }
 
-void TForm13::ImportColumnText1Click(int tag) {
+bool TForm13::ImportColumnText1Click(int tag) {
+    if (!confirmDiscard(QStringLiteral("importing into it"))) return false;
     const QString fileName = chooser_->chooseFile(ColumnImportDialog(UserFolder()));
-    if (fileName.isEmpty()) return;
-    report(ImportLevelColumn(table_, tag, fileName));
+    if (!fileName.isEmpty()) report(ImportLevelColumn(table_, tag, fileName));
+    return true;
 }
 
 void TForm13::ExportScaledLevelsText1Click() {
@@ -217,14 +250,18 @@ void TForm13::CopytoReference1Click() {
         table_.copyLevelsToReference();
 }
 
-void TForm13::ClearLevels1Click() {
+bool TForm13::ClearLevels1Click() {
+    if (!confirmDiscard(QStringLiteral("clearing its levels"))) return false;
     table_.clearLevels();
     emit levelsCleared();
+    return true;
 }
 
-void TForm13::ResetTable1Click() {
+bool TForm13::ResetTable1Click() {
+    if (!confirmDiscard(QStringLiteral("resetting it to default"))) return false;
     table_.resetToDefault();
     emit levelsCleared();
+    return true;
 }
 
 void TForm13::readWindowSettings() {

@@ -10,6 +10,7 @@
 #include "table/FileOutcome.h"
 #include "table/LevelTable.h"
 #include "table/QtLevelGridView.h"
+#include "table/UnsavedChangesQuestion.h"
 
 class QAction;
 class QLabel;
@@ -21,10 +22,11 @@ class TForm13 : public QMainWindow {
     Q_OBJECT
 public:
     // table and notifier are owned by the main window and outlive this window. chooser gives the
-    // file names of the file actions; null means Qt's file dialogs over this window. Reads
-    // TableFormTop, TableFormLeft and TableFormHeight from the settings.
+    // file names of the file actions, question the answer about unsaved changes; null means
+    // Qt's file dialogs and message box over this window. Reads TableFormTop, TableFormLeft and
+    // TableFormHeight from the settings.
     TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser = nullptr,
-            QWidget* parent = nullptr);
+            std::unique_ptr<UnsavedChangesQuestion> question = nullptr, QWidget* parent = nullptr);
     // Writes TableFormTop, TableFormLeft and TableFormHeight to the settings.
     ~TForm13() override;
 
@@ -38,8 +40,15 @@ public:
     bool hasStoredPosition() const { return hasStoredPosition_; }
 
     // Reads a table file into the table; a failure is shown as a warning and changes nothing.
-    // Leaves the caption and lastTableName() alone. True when the file was read.
+    // Leaves the caption and lastTableName() alone. True when the file was read; the table then
+    // holds no unsaved changes.
     bool LoadStringGrid(const QString& fileName);
+
+    // Before a command discards unsaved changes of the table: when there are any, asks Save /
+    // Discard / Cancel, naming the command ("closing Wheelsight"); Save runs Save Table as.
+    // True when the command may go on: nothing was unsaved, the table was saved, or the user
+    // chose Discard. False when the user chose Cancel or the save did not happen.
+    bool confirmDiscard(const QString& command);
 
     LevelGridView* const StringGridLevels;
     // The status line: how many tonewheels this run has measured and which are missing.
@@ -79,7 +88,9 @@ public slots:
     // tag 0 to 3: the 1955, 1961, 1972 and recapped cap sets (generator field tag + 3).
     void ImportCapSettoLevels1Click(int tag);
     // tag = target column: 4 the Ref column, 5 the Level column.
-    void ImportColumnText1Click(int tag);
+    // The three commands the main window runs too return false when the user kept unsaved
+    // changes (Cancel); the command then did nothing.
+    bool ImportColumnText1Click(int tag);
     void ExportScaledLevelsText1Click();
     // Asks for a .csv or .pdf file and writes the generator report there through WriteReport.
     void SaveReport1Click();
@@ -89,8 +100,8 @@ public slots:
     // Runs the main window's Copy Levels to Reference when connected to
     // copyToReferenceRequested, else the table's own.
     void CopytoReference1Click();
-    void ClearLevels1Click();
-    void ResetTable1Click();
+    bool ClearLevels1Click();
+    bool ResetTable1Click();
 
 signals:
     // The hint of the menu item under the pointer; empty when there is none.
@@ -108,14 +119,19 @@ private:
     QAction* addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint);
     void FormShow();
     bool report(const FileOutcome& outcome);
+    bool saveTableAs();
     void showFileInCaption(const QString& fileName);
+    // The caption, with an asterisk while the table holds unsaved changes.
+    void updateCaption();
     void readWindowSettings();
     void writeWindowSettings() const;
 
     LevelTable& table_;
     Notifier& notifier_;
     std::unique_ptr<FileChooser> chooser_;
+    std::unique_ptr<UnsavedChangesQuestion> question_;
     QString lastTableName_;
+    QString caption_;
     bool shownBefore_ = false;
     bool hasStoredPosition_ = false;
 };

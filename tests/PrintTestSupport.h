@@ -3,9 +3,10 @@
 // count of a PDF file.
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QPrintDialog>
-#include <QPrinter>
 #include <QProcess>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,21 @@ inline QString PdfText(const QString& path, int page = 0) {
     text.start(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
     text.waitForFinished(30000);
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// One page of a PDF rendered at dpi dots per inch by pdftoppm (poppler-utils); a null image when
+// it cannot be rendered.
+inline QImage RenderPdfPage(const QString& path, int page, int dpi) {
+    const QString prefix = path + QStringLiteral(".page");
+    QProcess render;
+    const QString pageNumber = QString::number(page);
+    const QStringList arguments = {QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                                   QString::number(dpi),   QStringLiteral("-f"),          pageNumber,
+                                   QStringLiteral("-l"),   pageNumber,                    path,
+                                   prefix};
+    render.start(QStringLiteral("pdftoppm"), arguments);
+    if (!render.waitForFinished(60000) || render.exitCode() != 0) return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
 }
 
 }  // namespace ws

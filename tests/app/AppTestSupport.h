@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/PrintTestSupport.h"
+#include "tests/ScriptedQuestion.h"
 
 #include "app/StartOptions.h"
 #include "app/Vireo_Analyzer_main.h"
@@ -79,6 +80,9 @@ public:
         auto scripted = std::make_unique<ScriptedChooser>();
         chooser = scripted.get();
         services.fileChooser = std::move(scripted);
+        auto answers = std::make_unique<ScriptedQuestion>();
+        question = answers.get();
+        services.unsavedChangesQuestion = std::move(answers);
         return std::make_unique<TForm12>(options, std::move(services));
     }
 
@@ -91,7 +95,8 @@ public:
     QByteArray previousHome = qgetenv("HOME");
     QTemporaryDir settingsDir;
     RecordingNotifier notifier;
-    ScriptedChooser* chooser = nullptr;  // of the window started last
+    ScriptedChooser* chooser = nullptr;    // of the window started last
+    ScriptedQuestion* question = nullptr;  // of the window started last
 };
 
 }  // namespace ws

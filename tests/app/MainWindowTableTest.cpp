@@ -33,6 +33,19 @@ protected:
         return path;
     }
     void storeLastTable(const QString& path) { stored()->setValue(QStringLiteral("LastTableUsed"), path); }
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = settingsDir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // A level column file of the values 1 to 91, each followed by suffix.
+    QString writeLevelColumn(const QByteArray& suffix) {
+        QByteArray bytes;
+        for (int r = 1; r <= 91; ++r) bytes += QByteArray::number(r) + suffix + "\n";
+        return writeFile(QStringLiteral("levels.txt"), bytes);
+    }
 };
 
 TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartWhileTheCaptionStaysDefault) {
@@ -70,12 +83,7 @@ TEST_F(MainWindowTableTest, ExitStoresTheTableWindowsValuesToo) {
 
 TEST_F(MainWindowTableTest, ColumnImportsAndExportFromTheMainMenuEndGraphEditing) {
     auto window = start();
-    const QString column = settingsDir.filePath(QStringLiteral("levels.txt"));
-    {
-        QFile file(column);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        for (int r = 1; r <= 91; ++r) file.write(QByteArray::number(r) + ",5\n");
-    }
+    const QString column = writeLevelColumn(",5");
     struct Case {
         QAction* item;
         int column;
@@ -151,6 +159,84 @@ TEST_F(MainWindowTableTest, TickWithStopOnShowsNothingValidAndCarriesOutTheResca
     EXPECT_EQ(window->LED_Valid->textColour(), QColor(48, 48, 48));
     // The first tick shows the solder strip of the selected tonewheel 1.
     EXPECT_EQ(window->LabelStripNumber->text(), "90");
+}
+
+TEST_F(MainWindowTableTest, AStartLeavesNothingUnsavedWhetherOrNotALastTableIsLoaded) {
+    // A table saved straight after measuring: its Scaled texts are not those the rescale gives.
+    MeasurementState scratchState;
+    LevelTable scratch(scratchState);
+    scratch.resetToDefault();
+    scratch.setCell(ColLevel, 40, QStringLiteral("20"));
+    scratch.setCell(ColScaled, 40, QStringLiteral("19.7"));
+    const QString measured = settingsDir.filePath(QStringLiteral("measured.vra"));
+    ASSERT_TRUE(SaveStringGrid(scratch, measured).ok());
+    for (const QString& last : {QStringLiteral("(none)"), measured}) {
+        SCOPED_TRACE(last.toStdString());
+        storeLastTable(last);
+        auto window = start();
+        window->TimerRefreshTimer();
+        EXPECT_FALSE(window->table().isModified());
+        EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (default)");
+        window->CloseAnalyzer1->trigger();
+        EXPECT_TRUE(question->asked.isEmpty());
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+TEST_F(MainWindowTableTest, ALastTableThatIsNotATableIsRefusedAndForgotten) {
+    const QString path = writeFile(QStringLiteral("recording.vra"), QByteArray(2 * 1024 * 1024, '\n'));
+    storeLastTable(path);
+    auto window = start();
+    EXPECT_EQ(window->tableWindow()->lastTableName(), "(none)");
+    EXPECT_EQ(window->table().rowCount(), 97);
+    EXPECT_EQ(notifier.warnings.size(), 1);
+    quit(window);
+    EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), "(none)");
+}
+
+TEST_F(MainWindowTableTest, MainWindowCommandsThatDiscardUnsavedChangesAskFirstAndCancelChangesNothing) {
+    auto window = start();
+    const QString column = writeLevelColumn("");
+    using Answer = UnsavedChangesQuestion::Answer;
+    for (QAction* item : {window->ResetTable1, window->ActionClearLevels, window->ImportReferenceLevelsText1,
+                          window->ImportLevelsText1, window->CloseAnalyzer1}) {
+        SCOPED_TRACE(item->text().toStdString());
+        window->AbRockerSwitchEdit->setChecked(true);
+        window->table().setCell(ColLevel, 1, QStringLiteral("typed"));
+        window->table().setCell(ColRef, 1, QStringLiteral("ref"));
+        question->answers = {Answer::Cancel};
+        chooser->answers = {column};
+        item->trigger();
+        ASSERT_EQ(question->asked.size(), 1);
+        EXPECT_TRUE(question->asked.takeFirst().startsWith("The table holds changes that have not been saved."));
+        EXPECT_EQ(window->table().cell(ColLevel, 1), "typed");
+        EXPECT_EQ(window->table().cell(ColRef, 1), "ref");
+        EXPECT_TRUE(window->AbRockerSwitchEdit->isChecked());
+        EXPECT_TRUE(window->isVisible());
+    }
+    EXPECT_FALSE(stored()->contains(QStringLiteral("MainFormTop"))) << "closing was cancelled";
+
+    // Discard goes on; a saved table is closed without a question.
+    question->answers = {Answer::Discard};
+    window->ResetTable1->trigger();
+    EXPECT_EQ(window->table().cell(ColRef, 1), "0");
+    EXPECT_FALSE(window->AbRockerSwitchEdit->isChecked());
+    chooser->answers = {settingsDir.filePath(QStringLiteral("saved.vra"))};
+    window->tableWindow()->SaveTableas1Click();
+    question->asked.clear();
+    window->CloseAnalyzer1->trigger();
+    EXPECT_TRUE(question->asked.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(stored()->contains(QStringLiteral("MainFormTop")));
+}
+
+TEST_F(MainWindowTableTest, ATerminationSignalClosesWithoutAsking) {
+    auto window = start();
+    window->table().setCell(ColLevel, 1, QStringLiteral("typed"));
+    window->closeWithoutAsking();
+    EXPECT_TRUE(question->asked.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(stored()->contains(QStringLiteral("MainFormTop")));
 }
 
 TEST_F(MainWindowTableTest, LogLinSwitchNamesItsAxis) {

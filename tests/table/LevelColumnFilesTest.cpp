@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -80,6 +81,34 @@ TEST_F(LevelColumnFilesTest, ColumnImportTakesNonNegativeNumbersInOrder) {
     EXPECT_EQ(table.cell(ColLevel, 92), "92 kept");
     EXPECT_EQ(table.cell(ColRef, 1), "0");
     EXPECT_TRUE(state.RescalePending);
+}
+
+TEST_F(LevelColumnFilesTest, LinesPassedOverOtherThanEmptyOnesAndAHeaderAreNamedAfterwards) {
+    QByteArray values;
+    for (int v = 1; v <= 96; ++v) values += QByteArray::number(v) + "\r\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* passedOver;  // count and line numbers; empty: no notice
+    } cases[] = {
+        {"header, negative number, blanks, word", "Levels\r\n12,5\r\n-3\r\n\r\n  \r\nword\r\n" + values,
+         "2 (line numbers 3, 6)"},
+        {"a header with a digit", "Levels 2024\r\n" + values, "1 (line numbers 1)"},
+        {"units and thousands", "12.5 mV\r\n1,234.5\r\na\r\nb\r\nc\r\nd\r\n" + values,
+         "6 (line numbers 1, 2, 3, 4, 5, ...)"},
+        {"after the last row", values + "word\r\n", ""},
+        {"the export's header", "Scaled\r\n" + values, ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = write("levels.txt", c.bytes);
+        const FileOutcome outcome = ImportLevelColumn(table, ColRef, path);
+        ASSERT_TRUE(outcome.ok()) << c.name;
+        const QString notice = QStringLiteral("Lines passed over in \"%1\" because they hold no number of zero or "
+                                              "more: %2. Each value after such a line moved up one row.");
+        const QString expected =
+            *c.passedOver ? notice.arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.passedOver)) : QString();
+        EXPECT_EQ(outcome.notice, expected) << c.name;
+    }
 }
 
 TEST_F(LevelColumnFilesTest, AColumnFileOfNinetyLinesImportsNothingAndSaysSo) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 
 #include "tests/QtPrinters.h"
 
@@ -126,6 +127,64 @@ TEST_F(LevelTableTest, ACurrentRowLostToAShorterTableMovesWithTheSelectionEvents
     EXPECT_EQ(table.currentRow(), 1);
     EXPECT_EQ(state.SelectedTonewheel, 1);
     EXPECT_TRUE(state.GraphRedrawPending);
+}
+
+TEST_F(LevelTableTest, ACellHoldsOneLineHoweverItsTextArrives) {
+    const struct {
+        QString given;
+        QString kept;
+    } cases[] = {
+        {"12.5\r\n", "12.5"},
+        {"12.5\n13", "12.5"},
+        {"\r\n12.5", ""},
+        {"12.5\t13\t", "12.5"},
+        {"a\vb", "a"},
+        {"a\fb", "a"},
+        {QStringLiteral("a\u2028b"), "a"},
+        {QStringLiteral("a\u0085b"), "a"},
+        {QStringLiteral("1\u0001" "2\u007f" "3\u009b"), "123"},
+        {QStringLiteral("Ström \"1\", 2"), QStringLiteral("Ström \"1\", 2")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OneLineCellText(c.given), c.kept);
+        table.setCell(ColLevel, 5, c.given);
+        EXPECT_EQ(table.cell(ColLevel, 5), c.kept);
+        ASSERT_TRUE(table.setData(table.index(6, ColDistort), c.given));
+        EXPECT_EQ(table.cell(ColDistort, 6), c.kept);
+    }
+    table.replaceRows({QStringList{"TG\r\n#"}, QStringList{"1", "90\u000b0"}});
+    EXPECT_EQ(table.cell(ColTonewheel, 0), "TG");
+    EXPECT_EQ(table.cell(ColStrip, 1), "90");
+}
+
+TEST_F(LevelTableTest, EveryChangeOfACellButADerivedOneMakesTheTableModified) {
+    QSignalSpy changes(&table, &LevelTable::modifiedChanged);
+    table.setModified(false);
+    ASSERT_FALSE(table.isModified());
+    table.setCell(ColLevel, 3, table.cell(ColLevel, 3));
+    table.setDerivedCell(ColScaled, 3, "4.4");
+    EXPECT_EQ(table.cell(ColScaled, 3), "4.4");
+    EXPECT_FALSE(table.isModified());
+
+    table.setCell(ColLevel, 3, "4");
+    EXPECT_TRUE(table.isModified());
+    table.setModified(false);
+    EXPECT_EQ(changes.count(), 3);  // saved after the fixture's reset, a level typed, saved again
+
+    const struct {
+        const char* name;
+        std::function<void()> action;
+    } actions[] = {
+        {"Clear Levels", [this] { table.clearLevels(); }},
+        {"Copy Levels to Reference", [this] { table.copyLevelsToReference(); }},
+        {"Reset to Default", [this] { table.resetToDefault(); }},
+        {"a load", [this] { table.replaceRows({QStringList{"TG #"}, QStringList{"1"}}); }},
+    };
+    for (const auto& a : actions) {
+        a.action();
+        EXPECT_TRUE(table.isModified()) << a.name;
+        table.setModified(false);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "tests/QtPrinters.h"
 #include "tests/table/TableFileFixture.h"
@@ -115,7 +117,9 @@ TEST_F(TableFilesTest, ReadsFilesWithByteOrderMarks) {
     const struct {
         const char* name;
         QByteArray bytes;
-    } files[] = {{"utf8.vra", QByteArray("\xEF\xBB\xBF") + lines.toUtf8()}, {"utf16.vra", utf16}};
+    } files[] = {{"utf8.vra", QByteArray("\xEF\xBB\xBF") + lines.toUtf8()},
+                 {"utf16.vra", utf16},
+                 {"utf16 without a mark.vra", utf16.mid(2)}};
     for (const auto& f : files) {
         ASSERT_TRUE(LoadStringGrid(table, write(f.name, f.bytes)).ok()) << f.name;
         EXPECT_EQ(table.rowCount(), 2) << f.name;
@@ -136,6 +140,7 @@ TEST_F(TableFilesTest, AFileThatCannotBeReadOrHoldsNoLineChangesNothing) {
         {"a folder", dir.path()},
         {"empty", write("empty.vra", "")},
         {"only a mark", write("mark.vra", "\xEF\xBB\xBF")},
+        {"binary", write("binary.vra", QByteArray("\"1\",\"90\0\",\r\n", 11))},
     };
     for (const auto& f : files) {
         const FileOutcome outcome = LoadStringGrid(table, f.path);
@@ -165,11 +170,14 @@ TEST_F(TableFilesTest, AFailedSaveLeavesTheEarlierFileAsItWas) {
     EXPECT_EQ(read(plainFile), "x");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("no")));
 
-    // A save that fails part-way (here at a file size limit, which binds root as well).
+    // A save that fails part-way (here at a file size limit, which binds root as well) gives
+    // the system's reason.
     {
         const FileSizeLimit limit(64);
         const FileOutcome outcome = SaveStringGrid(table, earlier);
         EXPECT_FALSE(outcome.ok());
+        const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+        EXPECT_TRUE(outcome.warning.contains(reason)) << outcome.warning.toStdString();
     }
     EXPECT_EQ(read(earlier), "earlier contents\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // no temporary file left behind

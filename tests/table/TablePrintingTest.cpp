@@ -4,12 +4,15 @@
 #include "tests/QtPrinters.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <vector>
 
 #include "common/Arithmetic.h"
+#include "common/QPainterCanvas.h"
 #include "common/RecordingCanvas.h"
 #include "table/LevelTable.h"
 #include "table/QtTablePrinting.h"
@@ -206,6 +209,49 @@ TEST_F(TablePrintingTest, FrameAndColumnLinesAtEightyPerCentOfThePage) {
     }
 }
 
+TEST_F(TablePrintingTest, APageTooShortForSixtyOneRowsIsDrawnSmallerWithEveryRowAndTheDate) {
+    // The designed page needs 1091 pixels below the title's top (3 header heights of 21, 63 row
+    // heights of 16, the date's 20): on a page 1000 high it is laid out for a page of 1148 and
+    // drawn at 1000 / 1148.
+    const double scale = 1000.0 / 1148;
+    EXPECT_DOUBLE_EQ(TablePageScale(canvas, 1000, false), scale);
+    EXPECT_DOUBLE_EQ(TablePageScale(canvas, 1148, false), 1.0);
+    printPage(1, 61, 1400);
+    canvas.clear();
+    PrintTablePage(canvas, 1400, 1000, table, 1, 61, "Title", printed);
+    EXPECT_EQ(bands().size(), 61u);
+    const auto texts = canvas.opsOf(Kind::TextOut);
+    EXPECT_EQ(std::pair(texts.front().x1, texts.front().y1), std::pair(161, 57));  // 10 % of 1607, 5 % of 1148
+    EXPECT_EQ(texts.back().y2, 1148);
+    const auto drawnAt = [this](double factor) {
+        const auto& ops = canvas.ops();
+        return std::all_of(ops.begin(), ops.end(), [factor](const Op& op) { return op.scale == factor; });
+    };
+    EXPECT_TRUE(drawnAt(scale));
+    int right = 0, bottom = 0;
+    for (const Op& op : canvas.ops()) {
+        right = std::max({right, op.x1, op.x2});
+        bottom = std::max({bottom, op.y1, op.y2});
+    }
+    EXPECT_LE(right * scale, 1400.0);
+    EXPECT_LE(bottom * scale, 1000.0);
+
+    // The line of conditions under the date makes the page smaller still, and it reaches the paper.
+    PrintDate withConditions = printed;
+    withConditions.conditions = QStringLiteral("Table: t.vra");
+    const double smaller = TablePageScale(canvas, 1000, true);
+    EXPECT_LT(smaller, scale);
+    canvas.clear();
+    PrintTablePage(canvas, 1400, 1000, table, 1, 61, "Title", withConditions);
+    const auto withLine = canvas.opsOf(Kind::TextOut);
+    EXPECT_EQ(withLine.back().text, withConditions.conditions);
+    EXPECT_LE(withLine.back().y2 * smaller, 1000.0);
+
+    // A page that holds it is drawn as designed.
+    printPage(1, 61);
+    EXPECT_TRUE(drawnAt(1.0));
+}
+
 class TablePdfTest : public TablePrintingTest {
 protected:
     QTemporaryDir folder;
@@ -253,6 +299,59 @@ TEST_F(TablePdfTest, DialogOffersPagesOneToTwoAndItsChoiceIsPrinted) {
     WhenPrintDialogOpens([](QPrintDialog& dialog) { dialog.reject(); });
     PrintTable1Click(nullptr, table, QString(), notifier);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+// The silver bands (the even rows) met going down the page at column x, and whether a dark
+// pixel (the frame) follows the last of them.
+struct BandsDown {
+    int silverBands = 0;
+    bool frameBelow = false;
+};
+
+BandsDown bandsDown(const QImage& page, int x) {
+    BandsDown found;
+    bool inSilver = false;
+    for (int y = 0; y < page.height(); ++y) {
+        const QColor c = page.pixelColor(x, y);
+        const auto near192 = [](int component) { return std::abs(component - 192) < 24; };
+        const bool silver = near192(c.red()) && near192(c.green()) && near192(c.blue());
+        if (silver && !inSilver) {
+            ++found.silverBands;
+            found.frameBelow = false;
+        }
+        if (!silver && c.lightness() < 96) found.frameBelow = true;
+        inSilver = silver;
+    }
+    return found;
+}
+
+TEST_F(TablePdfTest, OnA4EitherWayEveryRowOfPageOneAndTheFrameBelowThemReachThePaper) {
+    for (const auto orientation : {QPageLayout::Portrait, QPageLayout::Landscape}) {
+        const auto a4 = [&](const QString& path) {
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(path);
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(orientation);
+            return printer;
+        };
+        {
+            const auto printer = a4(folder.filePath("measured.pdf"));
+            QPainter painter(printer.get());
+            QPainterCanvas canvas(painter);
+            // Portrait holds the designed page; landscape is drawn smaller.
+            EXPECT_EQ(TablePageScale(canvas, printer->height(), false) == 1.0, orientation == QPageLayout::Portrait);
+        }
+        const QString path = folder.filePath(orientation == QPageLayout::Portrait ? "portrait.pdf" : "landscape.pdf");
+        PrintTablePages(*a4(path), table, 1, 2, QStringLiteral("Table: t.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %"), notifier);
+        const QImage page = RenderPdfPage(path, 1, 100);
+        ASSERT_FALSE(page.isNull()) << path.toStdString();
+        // Through the Scaled column, right of its short texts.
+        const BandsDown found = bandsDown(page, page.width() * 53 / 100);
+        EXPECT_EQ(found.silverBands, 30) << path.toStdString();  // rows 2 to 60
+        EXPECT_TRUE(found.frameBelow) << path.toStdString();
+    }
     EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +16,7 @@
 
 #include "tests/MenuChecks.h"
 #include "tests/QtPrinters.h"
+#include "tests/ScriptedQuestion.h"
 
 #include "common/MenuMnemonics.h"
 #include "common/Notifier.h"
@@ -52,6 +55,7 @@ protected:
     LevelTable table{state};
     RecordingNotifier notifier;
     ScriptedChooser* chooser = nullptr;
+    ScriptedQuestion* question = nullptr;
     std::unique_ptr<TForm13> window;
 
     void SetUp() override {
@@ -59,6 +63,7 @@ protected:
         qputenv("HOME", home.path().toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
         table.resetToDefault();
+        table.setModified(false);
         state = MeasurementState{};
     }
     void TearDown() override {
@@ -68,7 +73,9 @@ protected:
     void createWindow() {
         auto script = std::make_unique<ScriptedChooser>();
         chooser = script.get();
-        window = std::make_unique<TForm13>(table, notifier, std::move(script));
+        auto answers = std::make_unique<ScriptedQuestion>();
+        question = answers.get();
+        window = std::make_unique<TForm13>(table, notifier, std::move(script), std::move(answers));
     }
     void showWindow() {
         window->show();
@@ -78,9 +85,11 @@ protected:
     QString saveTableFile(const char* name, const QString& levelOfRow1) {
         QDir(home.path()).mkpath("docs");
         const QString saved = table.cell(ColLevel, 1);
+        const bool modified = table.isModified();
         table.setCell(ColLevel, 1, levelOfRow1);
         EXPECT_TRUE(SaveStringGrid(table, documentFile(name)).ok());
         table.setCell(ColLevel, 1, saved);
+        table.setModified(modified);
         return documentFile(name);
     }
     QColor pixelInCell(int column, int row) {
@@ -266,7 +275,8 @@ TEST_F(TableWindowTest, ImportAndExportItemsUseTheirTags) {
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     EXPECT_TRUE(in.readAll().startsWith("Scaled\r\n0\r\n0\r\n3.5\r\n"));
     EXPECT_TRUE(notifier.warnings.isEmpty());
-    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+    // The imports changed the table, not the file the caption names.
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)*");
 }
 
 TEST_F(TableWindowTest, TheLastTableIsLoadedOnTheFirstShowOnly) {
@@ -450,6 +460,156 @@ TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoi
         EXPECT_EQ(table.cell(ColLevel, c.row), QString::fromLatin1(c.stored));
         EXPECT_TRUE(state.RescalePending) << c.stored;
     }
+}
+
+TEST_F(TableWindowTest, ALineBreakPastedIntoACellIsCutOffAndTheSavedTableKeepsItsRows) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.selectCell(ColLevel, 40);
+    QApplication::clipboard()->setText(QStringLiteral("12.5\r\n"));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.cell(ColLevel, 40), "12.5");
+
+    chooser->answers = {documentFile("pasted.vra"), documentFile("pasted.vra")};
+    QDir(home.path()).mkpath("docs");
+    window->SaveTableas1Click();
+    window->LoadTable1Click();
+    EXPECT_EQ(table.rowCount(), 97);
+    EXPECT_EQ(table.cell(ColLevel, 40), "12.5");
+    EXPECT_EQ(table.cell(ColTonewheel, 41), "41");
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TableWindowTest, TheCaptionCarriesAnAsteriskWhileChangesAreUnsaved) {
+    const QString stored = saveTableFile("stored.vra", "44.5");
+    createWindow();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+    table.setCell(ColLevel, 3, "typed");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)*");
+
+    chooser->answers = {documentFile("copy.vra")};
+    window->SaveTableas1Click();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)");
+    table.setCell(ColLevel, 3, "typed again");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)*");
+    // A failed save leaves the asterisk.
+    chooser->answers = {stored + "/not/a/folder.vra"};
+    window->SaveTableas1Click();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)*");
+
+    chooser->answers = {stored};
+    window->LoadTable1Click();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
+    EXPECT_FALSE(table.isModified());
+}
+
+TEST_F(TableWindowTest, EachCommandThatDiscardsUnsavedChangesAsksFirst) {
+    const QString stored = saveTableFile("stored.vra", "44.5");
+    QByteArray levels;
+    for (int v = 1; v <= 91; ++v) levels += QByteArray::number(v) + "\r\n";
+    QFile column(documentFile("column.txt"));
+    ASSERT_TRUE(column.open(QIODevice::WriteOnly));
+    column.write(levels);
+    column.close();
+    createWindow();
+    using Answer = UnsavedChangesQuestion::Answer;
+    const struct {
+        QAction* item;
+        const char* command;
+        QString file;  // chosen in the command's own dialog
+        const char* levelAfter;  // the Level cell of row 1 after the command went on
+    } commands[] = {
+        {window->LoadTable1, "opening another table", stored, "44.5"},
+        {window->ResetTable1, "resetting it to default", "", "0"},
+        {window->ClearLevels1, "clearing its levels", "", "0"},
+        {window->ImportLevelsColumnText1, "importing into it", column.fileName(), "1"},
+        {window->N1955ColumntoLevels1, "importing into it", stored, "68"},
+    };
+    for (const auto& c : commands) {
+        // Nothing unsaved: nothing asked.
+        table.setModified(false);
+        table.setCell(ColLevel, 1, "typed");
+        table.setModified(false);
+        chooser->answers = {c.file};
+        c.item->trigger();
+        EXPECT_TRUE(question->asked.isEmpty()) << c.command;
+        EXPECT_EQ(table.cell(ColLevel, 1), c.levelAfter) << c.command;
+
+        // Cancel changes nothing and opens no dialog.
+        table.setCell(ColLevel, 1, "typed");
+        table.setCell(ColRef, 1, "ref");
+        chooser->setups.clear();
+        chooser->answers = {c.file};
+        question->answers = {Answer::Cancel};
+        c.item->trigger();
+        EXPECT_EQ(question->asked,
+                  QStringList{QStringLiteral("The table holds changes that have not been saved. Save them before %1?")
+                                  .arg(QString::fromLatin1(c.command))});
+        question->asked.clear();
+        EXPECT_EQ(table.cell(ColLevel, 1), "typed") << c.command;
+        EXPECT_EQ(table.cell(ColRef, 1), "ref") << c.command;
+        EXPECT_TRUE(chooser->setups.empty()) << c.command;
+        EXPECT_TRUE(table.isModified()) << c.command;
+
+        // Discard goes on.
+        question->answers = {Answer::Discard};
+        c.item->trigger();
+        EXPECT_EQ(question->asked.size(), 1) << c.command;
+        question->asked.clear();
+        EXPECT_EQ(table.cell(ColLevel, 1), c.levelAfter) << c.command;
+    }
+
+    // Save saves through the save dialog and goes on; a cancelled save dialog stops the command.
+    table.setCell(ColLevel, 1, "kept");
+    question->answers = {Answer::Save, Answer::Save};
+    chooser->answers = {"", documentFile("saved.vra")};
+    window->ClearLevels1->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 1), "kept");
+    window->ClearLevels1->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 1), "0");
+    table.setCell(ColLevel, 1, "x");
+    chooser->answers = {documentFile("saved.vra")};
+    window->LoadTable1Click();
+    EXPECT_EQ(table.cell(ColLevel, 1), "kept");
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TableWindowTest, ALastTableThatIsRefusedAtTheFirstShowBecomesNone) {
+    QDir(home.path()).mkpath("docs");
+    QFile binary(documentFile("binary.vra"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\"1\"\0\0\0,\r\n", 9));
+    binary.close();
+    createWindow();
+    window->setLastTableName(binary.fileName());
+    showWindow();
+    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_EQ(table.cell(ColLevel, 1), "0");
+    ASSERT_EQ(notifier.warnings.size(), 1);
+    EXPECT_TRUE(notifier.warnings[0].contains("is not a table or level file")) << notifier.warnings[0].toStdString();
+}
+
+TEST_F(TableWindowTest, AColumnImportThatPassedOverLinesSaysSoAfterwards) {
+    QByteArray levels = "12.5 mV\r\n";
+    for (int v = 1; v <= 91; ++v) levels += QByteArray::number(v) + "\r\n";
+    QDir(home.path()).mkpath("docs");
+    QFile column(documentFile("column.txt"));
+    ASSERT_TRUE(column.open(QIODevice::WriteOnly));
+    column.write(levels);
+    column.close();
+    createWindow();
+    chooser->answers = {column.fileName()};
+    window->ImportColumnText1Click(ColLevel);
+    EXPECT_EQ(table.cell(ColLevel, 1), "1");
+    ASSERT_EQ(notifier.warnings.size(), 1);
+    EXPECT_TRUE(notifier.warnings[0].startsWith("Lines passed over in")) << notifier.warnings[0].toStdString();
 }
 
 }  // namespace
