@@ -1,13 +1,16 @@
 #pragma once
-// Stand-ins for the main window's controls and message boxes, and a scripted recording library.
+// Stand-ins for the main window's controls and message boxes, a scripted recording library and a
+// sink that counts what a device delivers.
 #include <gmock/gmock.h>
 
 #include <QString>
+#include <atomic>
 #include <vector>
 
 #include "common/Notifier.h"
 #include "measurement/CaptureControls.h"
 #include "measurement/audio/AudioLibrary.h"
+#include "measurement/audio/DeviceSource.h"
 
 namespace ws {
 
@@ -59,6 +62,20 @@ public:
     MOCK_METHOD(std::uint32_t, channelLevel, (std::uint32_t channel), (override));
     MOCK_METHOD(int, errorCode, (), (override));
     MOCK_METHOD(bool, release, (), (override));
+};
+
+// Counts what a started device delivers on its thread, and the blocks that are not of
+// kCaptureBlock samples.
+struct CountingSink final : SampleSink {
+    std::atomic<std::size_t> samples{0};
+    std::atomic<std::size_t> otherBlocks{0};
+    void write(const float*, std::size_t count) noexcept override { add(count); }
+    void write(const std::int16_t*, std::size_t count) noexcept override { add(count); }
+    void streamFailed() noexcept override {}
+    void add(std::size_t count) noexcept {
+        samples += count;
+        if (count != kCaptureBlock) ++otherBlocks;
+    }
 };
 
 }  // namespace ws
