@@ -8,6 +8,7 @@
 #include "common/Rgb.h"
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/SpectrumView.h"
 
 namespace ws {
 
@@ -56,7 +57,7 @@ public:
 private:
     MeasurementState& state_;
     LevelCells& table_;
-    QImage& spectrumBitmap_;
+    SpectrumView spectrumView_;  // draws SpectrumBitmap
     Readouts readouts_;
 };
 
