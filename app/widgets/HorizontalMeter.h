@@ -2,6 +2,7 @@
 // A horizontal bar meter: a scale from minimum to maximum with a coloured sector in its middle,
 // a pointer at the value, a title and the value written by a mask with its unit.
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -20,15 +21,22 @@ public:
     void setValueMask(const QString& mask);
 
     double value() const { return value_; }
+    // Repaints only when the text or the pointer's pixel column changes.
     void setValue(double value);
     // FormatFloat(mask, value), a blank and the unit.
     QString valueText() const;
+    // The pixel column the pointer stands on.
+    int pointerX() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double xOf(double value) const;
+    void drawFace(QPainter& painter) const;
+    // The still parts changed: drawn anew at the next paint.
+    void faceChanged();
 
     QString title_;
     QString unit_;
@@ -39,6 +47,7 @@ private:
     double sectorHalfWidth_ = 0.0;
     QColor sectorColour_{0, 160, 0};
     double value_ = 0.0;
+    QPixmap face_;  // frame, title, bar, sector and scale, redrawn only when one of them changes
 };
 
 }  // namespace ws

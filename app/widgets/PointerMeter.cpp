@@ -58,13 +58,16 @@ QString PointerMeter::valueText() const { return FormatFloat(valueMask_, value_)
 
 void PointerMeter::setValue(double value) {
     if (std::isnan(value) || value == value_) return;
+    const QString shownText = valueText();
     value_ = value;
+    if (valueText() != shownText) update();
     advancePointer();
     // Restarted, so the timer steps only while no new value comes.
     if (glide_.isActive()) glide_.start();
 }
 
 void PointerMeter::advancePointer() {
+    const QPoint shownTip = pointerTip();
     const double target = std::clamp(value_, minimum_, maximum_);
     pointer_ += (target - pointer_) * kGlideFraction;
     // Arrived when the rest of the way is below a thousandth of the scale.
@@ -74,7 +77,15 @@ void PointerMeter::advancePointer() {
     } else if (!glide_.isActive()) {
         glide_.start();
     }
-    update();
+    if (pointerTip() != shownTip) update();
+}
+
+QPoint PointerMeter::pointerTip() const {
+    const QPointF centre = pivot();
+    const double a = qDegreesToRadians(angleOf(pointer_));
+    const double length = radius() + 4;
+    return QPoint(static_cast<int>(std::lround(centre.x() + length * std::cos(a))),
+                  static_cast<int>(std::lround(centre.y() - length * std::sin(a))));
 }
 
 void PointerMeter::resizeEvent(QResizeEvent*) { face_ = QPixmap(); }
@@ -161,11 +172,10 @@ void PointerMeter::paintEvent(QPaintEvent*) {
     painter.drawPixmap(0, 0, face_);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // The needle ends on its tip's pixel, so the picture changes only when that pixel does.
     const QPointF centre = pivot();
-    const double a = qDegreesToRadians(angleOf(pointer_));
-    const double length = radius() + 4;
     painter.setPen(QPen(QColor(200, 20, 20), 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(centre, QPointF(centre.x() + length * std::cos(a), centre.y() - length * std::sin(a)));
+    painter.drawLine(centre, QPointF(pointerTip()));
     painter.setPen(QPen(QColor(20, 20, 20), 1));
     painter.setBrush(QColor(60, 60, 60));
     painter.drawEllipse(centre, 5, 5);

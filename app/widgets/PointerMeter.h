@@ -22,11 +22,14 @@ public:
     void setValueMask(const QString& mask);
 
     double value() const { return value_; }
-    // The value text shows value at once; the pointer glides to it.
+    // The value text shows value at once; the pointer glides to it. Repaints only when the
+    // text or the pointer's pixel position changes.
     void setValue(double value);
     QString valueText() const;
     // Where the pointer stands now, in scale units.
     double pointerValue() const { return pointer_; }
+    // The pixel the pointer's tip stands on.
+    QPoint pointerTip() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
