@@ -10,7 +10,7 @@
 
 #include "app/Vireo_Analyzer_main.h"
 #include "bench/BenchMain.h"
-#include "common/Notifier.h"
+#include "bench/CollectingNotifier.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/RecordingEngine.h"
@@ -20,13 +20,6 @@ namespace ws {
 namespace {
 
 constexpr int kTicksPerSecond = 17;  // 60 ms apart
-
-class CollectingNotifier final : public Notifier {
-public:
-    void showWarning(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { messages << text; }
-    QStringList messages;
-};
 
 void BM_OneSecondOfMeasuring(benchmark::State& run) {
     QTemporaryDir home;

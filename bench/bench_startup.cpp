@@ -12,17 +12,10 @@
 
 #include "app/Vireo_Analyzer_main.h"
 #include "bench/BenchMain.h"
-#include "common/Notifier.h"
+#include "bench/CollectingNotifier.h"
 
 namespace ws {
 namespace {
-
-class CollectingNotifier final : public Notifier {
-public:
-    void showWarning(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { messages << text; }
-    QStringList messages;
-};
 
 void BM_StartupToFirstTick(benchmark::State& run) {
     QTemporaryDir home;

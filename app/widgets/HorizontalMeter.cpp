@@ -21,7 +21,7 @@ HorizontalMeter::HorizontalMeter(QWidget* parent) : QWidget(parent) {
 }
 
 void HorizontalMeter::faceChanged() {
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
@@ -61,8 +61,6 @@ void HorizontalMeter::setValue(double value) {
 QString HorizontalMeter::valueText() const { return FormatFloat(valueMask_, value_) + QLatin1Char(' ') + unit_; }
 
 int HorizontalMeter::pointerX() const { return static_cast<int>(std::lround(xOf(value_))); }
-
-void HorizontalMeter::resizeEvent(QResizeEvent*) { face_ = QPixmap(); }
 
 double HorizontalMeter::xOf(double value) const {
     const double span = maximum_ - minimum_;
@@ -115,14 +113,8 @@ void HorizontalMeter::drawFace(QPainter& painter) const {
 }
 
 void HorizontalMeter::paintEvent(QPaintEvent*) {
-    if (face_.size() != size()) {
-        face_ = QPixmap(size());
-        face_.fill(palette().color(QPalette::Window));
-        QPainter facePainter(&face_);
-        drawFace(facePainter);
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, face_);
+    face_.paint(painter, *this, [this](QPainter& facePainter) { drawFace(facePainter); });
     painter.setRenderHint(QPainter::Antialiasing);
     QFont bold = font();
     bold.setBold(true);

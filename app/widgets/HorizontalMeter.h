@@ -2,9 +2,10 @@
 // A horizontal bar meter: a scale from minimum to maximum with a coloured sector in its middle,
 // a pointer at the value, a title and the value written by a mask with its unit.
 #include <QColor>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include "app/widgets/KeptFace.h"
 
 namespace ws {
 
@@ -30,7 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     double xOf(double value) const;
@@ -47,7 +47,7 @@ private:
     double sectorHalfWidth_ = 0.0;
     QColor sectorColour_{0, 160, 0};
     double value_ = 0.0;
-    QPixmap face_;  // frame, title, bar, sector and scale, redrawn only when one of them changes
+    KeptFace face_;  // frame, title, bar, sector and scale, redrawn only when one of them changes
 };
 
 }  // namespace ws

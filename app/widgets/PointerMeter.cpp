@@ -30,13 +30,13 @@ PointerMeter::PointerMeter(QWidget* parent) : QWidget(parent) {
 
 void PointerMeter::setTitle(const QString& title) {
     title_ = title;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
 void PointerMeter::setUnit(const QString& unit) {
     unit_ = unit;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
@@ -45,7 +45,7 @@ void PointerMeter::setScale(double minimum, double maximum, double majorStep, co
     maximum_ = std::max(minimum, maximum);
     majorStep_ = majorStep;
     scaleMask_ = scaleMask;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
@@ -87,8 +87,6 @@ QPoint PointerMeter::pointerTip() const {
     return QPoint(static_cast<int>(std::lround(centre.x() + length * std::cos(a))),
                   static_cast<int>(std::lround(centre.y() - length * std::sin(a))));
 }
-
-void PointerMeter::resizeEvent(QResizeEvent*) { face_ = QPixmap(); }
 
 QPointF PointerMeter::pivot() const { return QPointF(width() / 2.0, height() - 18.0); }
 
@@ -162,14 +160,8 @@ void PointerMeter::drawFace(QPainter& painter) const {
 }
 
 void PointerMeter::paintEvent(QPaintEvent*) {
-    if (face_.size() != size()) {
-        face_ = QPixmap(size());
-        face_.fill(palette().color(QPalette::Window));
-        QPainter facePainter(&face_);
-        drawFace(facePainter);
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, face_);
+    face_.paint(painter, *this, [this](QPainter& facePainter) { drawFace(facePainter); });
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The needle ends on its tip's pixel, so the picture changes only when that pixel does.
