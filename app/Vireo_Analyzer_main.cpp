@@ -140,7 +140,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     cycle_.CaptureAndDrawScope = [this] { captureStep_->CaptureAndDrawScope(); };
     cycle_.Record = &runRecord_;
     cycle_.DrawGraph = [this] {
-        if (screenGraph_.Draw(state_.SelectedTonewheel, table_)) DrawingBox->update();
+        DrawingBox->update(screenGraph_.Draw(state_.SelectedTonewheel, table_));
     };
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,

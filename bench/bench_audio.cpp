@@ -1,5 +1,7 @@
 // The capture step and the whole acquisition tick on a live recording engine, fed in real time
-// by the simulated tonewheel generator.
+// by the simulated tonewheel generator. The CPU time is that of the measuring thread alone
+// (Google Benchmark's default), not of the device's thread that feeds it. Ten repetitions unless
+// the command line says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "bench/BenchMain.h"
 #include "common/Notifier.h"
 #include "common/QPainterCanvas.h"
 #include "measurement/AcquisitionCycle.h"
@@ -58,7 +61,7 @@ void BM_CaptureStep(benchmark::State& run) {
         benchmark::DoNotOptimize(live.state.SignalStable);
     }
 }
-BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond);
 
 // Everything but the level graph redraw, which belongs to the graph's own benchmarks.
 void BM_WholeTick(benchmark::State& run) {
@@ -72,15 +75,12 @@ void BM_WholeTick(benchmark::State& run) {
     const Controls controls;
     for (auto _ : run) benchmark::DoNotOptimize(cycle.TimerRefreshTimer(controls).Valid);
 }
-BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ws::RunBenchmarks(argc, argv, {"--benchmark_repetitions=10", "--benchmark_report_aggregates_only=true"});
 }

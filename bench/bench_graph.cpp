@@ -1,9 +1,11 @@
-// One full redraw of the screen graph: what every mouse move with a button held costs.
+// The screen graph: a new selection (what a mouse move with a button held costs) and a valid
+// tick's new measurement.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/BenchMain.h"
 #include "common/QPainterCanvas.h"
 #include "graph/ScreenGraph.h"
 #include "table/LevelTable.h"
@@ -24,7 +26,8 @@ void BM_ScreenGraphRedraw(benchmark::State& run) {
     ws::ScreenGraph screen(GraphBitmap, geometry);
     int selected = 1;
     for (auto _ : run) {
-        // Another selection every time, so every iteration draws.
+        // Another selection every time, so every iteration draws (the whole graph when the
+        // title changes between pedal and manual tonewheels).
         screen.Draw(selected, table);
         selected = selected % 91 + 1;
         benchmark::DoNotOptimize(GraphBitmap.constBits());
@@ -55,8 +58,5 @@ int main(int argc, char** argv) {
     // Text needs the font system of a GUI application; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ws::RunBenchmarks(argc, argv);
 }

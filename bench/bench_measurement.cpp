@@ -1,6 +1,7 @@
-// Speed of the per-tick measurement work: the 4096-point spectrum, the analysis with its drawing
-// into the designed 483 x 238 view, one whole acquisition tick with a supplied capture, and the
-// run record of a valid tick (target: 20 us at most).
+// Speed of the per-tick measurement work: the 4096-point spectrum (and planning it), the analysis
+// with its whole drawing into the designed 483 x 238 view, one whole acquisition tick with a
+// supplied capture, which draws only what moves over the kept still parts, and the run record of a
+// valid tick (target: 20 us at most).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "bench/BenchMain.h"
 #include "common/QPainterCanvas.h"
 #include "measurement/AcquisitionCycle.h"
 #include "measurement/RunRecord.h"
@@ -47,6 +49,15 @@ void BM_Spectrum4096(benchmark::State& run) {
     }
 }
 BENCHMARK(BM_Spectrum4096)->Unit(benchmark::kMicrosecond);
+
+// Start-up plans the transform once.
+void BM_Spectrum4096Planning(benchmark::State& run) {
+    for (auto _ : run) {
+        Spectrum4096 fft;
+        benchmark::DoNotOptimize(&fft);
+    }
+}
+BENCHMARK(BM_Spectrum4096Planning)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyzeSpectrumWithDrawing(benchmark::State& run) {
     Spectrum4096 fft;
@@ -113,9 +124,5 @@ int main(int argc, char** argv) {
     // Text drawing needs a GUI application; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ws::RunBenchmarks(argc, argv);
 }

@@ -11,17 +11,11 @@
 #include <QTemporaryDir>
 
 #include "app/Vireo_Analyzer_main.h"
-#include "common/Notifier.h"
+#include "bench/BenchMain.h"
+#include "bench/CollectingNotifier.h"
 
 namespace ws {
 namespace {
-
-class CollectingNotifier final : public Notifier {
-public:
-    void showWarning(const QString& text) override { messages << text; }
-    void showError(const QString& text) override { messages << text; }
-    QStringList messages;
-};
 
 void BM_StartupToFirstTick(benchmark::State& run) {
     QTemporaryDir home;
@@ -51,7 +45,7 @@ void BM_StartupToFirstTick(benchmark::State& run) {
     run.counters["first_start_ms"] = firstStartSeconds * 1e3;
     if (!notifier.messages.isEmpty()) run.SkipWithError(notifier.messages.join(QLatin1Char('\n')).toStdString().c_str());
 }
-BENCHMARK(BM_StartupToFirstTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_StartupToFirstTick)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 }  // namespace ws
@@ -59,8 +53,5 @@ BENCHMARK(BM_StartupToFirstTick)->UseManualTime()->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ws::RunBenchmarks(argc, argv, {"--benchmark_repetitions=3"});
 }

@@ -38,13 +38,13 @@ void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected
 }
 
 void DrawGraphCurves(Canvas& canvas, int Y, int Selected, int Scheme, const LevelCells& table,
-                     const GraphGeometry& geometry) {
+                     const GraphGeometry& geometry, int first, int last) {
     const int radius = Round(geometry.ColPitch / 2);
     for (int curve = CurveFactory; curve < kGraphCurveCount; ++curve) {
         // The distortion dots, drawn last, are one pixel smaller so the others show around them.
         const int curveRadius = curve == CurveDistortion ? radius - 1 : radius;
         DrawGraphCurve(canvas, Y, Selected, curveRadius, CurveColour(Scheme, static_cast<GraphCurve>(curve)),
-                       kGraphCurveColumns[static_cast<size_t>(curve)], table, geometry);
+                       kGraphCurveColumns[static_cast<size_t>(curve)], table, geometry, first, last);
     }
 }
 
@@ -96,16 +96,20 @@ void DrawGraphAxes(Canvas& canvas, int X, int Y, int Width, int Height, int Sele
     TextOutRight(canvas, g.PlotRight, g.AxisY - Round(3 * g.RowPitch), kTonewheelTitle);
 }
 
+int GraphDotY(const QString& cell, int n, int Y, const GraphGeometry& geometry) {
+    double v = TextToNumber(cell, 0.0);
+    if (n <= kPedalTonewheels) v /= 10;
+    const double exactY = geometry.AxisY - v * geometry.RowPitch;
+    return exactY < Y ? Y : Round(std::min(exactY, geometry.AxisY + kFarBelowAxis));
+}
+
 void DrawGraphCurve(Canvas& canvas, int Y, int Selected, int Radius, Rgb Colour, int Column,
-                    const LevelCells& table, const GraphGeometry& geometry) {
+                    const LevelCells& table, const GraphGeometry& geometry, int first, int last) {
     const GraphGeometry& g = geometry;
     const int r = Radius;
-    for (int n = 1; n <= kMeasuredTonewheels; ++n) {
+    for (int n = std::max(first, 1); n <= std::min(last, kMeasuredTonewheels); ++n) {
         const int x = g.TonewheelToX(n);
-        double v = TextToNumber(table.cell(Column, n), 0.0);
-        if (n <= kPedalTonewheels) v /= 10;
-        const double exactY = g.AxisY - v * g.RowPitch;
-        const int y = exactY < Y ? Y : Round(std::min(exactY, g.AxisY + kFarBelowAxis));
+        const int y = GraphDotY(table.cell(Column, n), n, Y, g);
         const Rgb colour = n == Selected ? kSelectedDotColour : Colour;
         canvas.pen.colour = colour;
         canvas.brush.colour = colour;

@@ -10,6 +10,7 @@
 #include "graph/GraphGeometry.h"
 #include "graph/GraphScheme.h"
 #include "measurement/LevelCells.h"
+#include "measurement/Tonewheels.h"
 #include "table/LevelTable.h"
 
 namespace ws {
@@ -28,14 +29,20 @@ void DrawGraph(Canvas& canvas, int X, int Y, int Width, int Height, int Selected
 void DrawGraphAxes(Canvas& canvas, int X, int Y, int Width, int Height, int Selected, int Scheme,
                    const GraphGeometry& geometry);
 
-// The four curves in their order and colours, by an already computed geometry.
+// The four curves in their order and colours, by an already computed geometry: the dots of
+// tonewheels first to last (all 91 by default).
 void DrawGraphCurves(Canvas& canvas, int Y, int Selected, int Scheme, const LevelCells& table,
-                     const GraphGeometry& geometry);
+                     const GraphGeometry& geometry, int first = 1, int last = kMeasuredTonewheels);
 
-// One curve of 91 dots from a table column; Y is the top edge of the drawing rectangle, the
-// highest a dot's centre goes. Pedal tonewheels 1 to 12 are drawn at a tenth of their value.
+// One curve of dots from a table column, tonewheels first to last (all 91 by default); Y is the
+// top edge of the drawing rectangle, the highest a dot's centre goes.
 void DrawGraphCurve(Canvas& canvas, int Y, int Selected, int Radius, Rgb Colour, int Column,
-                    const LevelCells& table, const GraphGeometry& geometry);
+                    const LevelCells& table, const GraphGeometry& geometry, int first = 1,
+                    int last = kMeasuredTonewheels);
+
+// The y pixel of the centre of tonewheel n's dot for the cell text of its curve: pedal
+// tonewheels 1 to 12 are drawn at a tenth of their value, and no centre lies above Y.
+int GraphDotY(const QString& cell, int n, int Y, const GraphGeometry& geometry);
 
 // Text centred on (x, y).
 void TextOutCentered(Canvas& canvas, int x, int y, const QString& text);

@@ -1,44 +1,98 @@
 #include "graph/ScreenGraph.h"
 
 #include <QPainter>
+#include <algorithm>
 
+#include "common/Arithmetic.h"
 #include "common/QPainterCanvas.h"
 #include "graph/LevelGraph.h"
-#include "measurement/Tonewheels.h"
 
 namespace ws {
+namespace {
+
+bool hasPedalTitle(int selected) { return selected >= 1 && selected <= kPedalTonewheels; }
+bool highlightsATonewheel(int selected) { return selected >= 1 && selected <= kMeasuredTonewheels; }
+
+}  // namespace
 
 ScreenGraph::ScreenGraph(QImage& GraphBitmap, GraphGeometry& geometry) : bitmap_(GraphBitmap), geometry_(geometry) {}
 
-bool ScreenGraph::Draw(int Selected, const LevelCells& table) {
+QRegion ScreenGraph::Draw(int Selected, const LevelCells& table) {
     geometry_ = ComputeGraphGeometry(0, 0, bitmap_.width(), bitmap_.height(), kScreenScheme);
-    if (drawn_ && Selected == drawnSelected_ && showsCells(table)) return false;
+    const QImage& axes = axes_.background(Selected, bitmap_.size(), [&](Canvas& canvas) {
+        DrawGraphAxes(canvas, 0, 0, bitmap_.width(), bitmap_.height(), Selected, kScreenScheme, geometry_);
+    });
+    // The axes of two selections differ in the two selected lines, and in the y-axis title
+    // when one selection is a pedal tonewheel and the other is not.
+    if (!drawn_ || bitmap_.size() != drawnSize_ || hasPedalTitle(Selected) != hasPedalTitle(drawnSelected_))
+        return drawWhole(Selected, table, axes);
 
-    if (axes_.size() != bitmap_.size() || Selected != axesSelected_) {
-        axes_ = makeViewBitmap(bitmap_.width(), bitmap_.height());
-        QPainter painter(&axes_);
-        QPainterCanvas canvas(painter);
-        DrawGraphAxes(canvas, 0, 0, axes_.width(), axes_.height(), Selected, kScreenScheme, geometry_);
-        axesSelected_ = Selected;
+    std::array<bool, kMeasuredTonewheels + 1> changed{};
+    if (Selected != drawnSelected_) {
+        if (highlightsATonewheel(drawnSelected_)) changed[static_cast<size_t>(drawnSelected_)] = true;
+        if (highlightsATonewheel(Selected)) changed[static_cast<size_t>(Selected)] = true;
     }
-    QPainter painter(&bitmap_);
-    painter.drawImage(0, 0, axes_);
-    QPainterCanvas canvas(painter);
-    DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, geometry_);
-    drawn_ = true;
+    for (int curve = 0; curve < kGraphCurveCount; ++curve) {
+        const int column = kGraphCurveColumns[static_cast<size_t>(curve)];
+        for (int n = 1; n <= kMeasuredTonewheels; ++n) {
+            const QString cell = table.cell(column, n);
+            QString& drawnCell = drawnCells_[static_cast<size_t>(curve)][static_cast<size_t>(n - 1)];
+            if (cell == drawnCell) continue;
+            drawnCell = cell;
+            int& drawnY = drawnY_[static_cast<size_t>(curve)][static_cast<size_t>(n - 1)];
+            const int y = GraphDotY(cell, n, 0, geometry_);
+            if (y == drawnY) continue;
+            drawnY = y;
+            changed[static_cast<size_t>(n)] = true;
+        }
+    }
     drawnSelected_ = Selected;
-    drawnCells_.clear();
-    for (int column : kGraphCurveColumns)
-        for (int n = 1; n <= kMeasuredTonewheels; ++n) drawnCells_.push_back(table.cell(column, n));
-    return true;
+
+    QRegion region;
+    for (int n = 1; n <= kMeasuredTonewheels; ++n)
+        if (changed[static_cast<size_t>(n)]) region += drawColumn(n, Selected, table, axes);
+    return region;
 }
 
-bool ScreenGraph::showsCells(const LevelCells& table) const {
-    auto drawn = drawnCells_.cbegin();
-    for (int column : kGraphCurveColumns)
-        for (int n = 1; n <= kMeasuredTonewheels; ++n, ++drawn)
-            if (table.cell(column, n) != *drawn) return false;
-    return true;
+QRegion ScreenGraph::drawWhole(int Selected, const LevelCells& table, const QImage& axes) {
+    CopyViewImage(bitmap_, axes, bitmap_.rect());
+    {
+        QPainter painter(&bitmap_);
+        QPainterCanvas canvas(painter);
+        DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, geometry_);
+    }
+    for (int curve = 0; curve < kGraphCurveCount; ++curve) {
+        const int column = kGraphCurveColumns[static_cast<size_t>(curve)];
+        for (int n = 1; n <= kMeasuredTonewheels; ++n) {
+            const size_t c = static_cast<size_t>(curve), i = static_cast<size_t>(n - 1);
+            drawnCells_[c][i] = table.cell(column, n);
+            drawnY_[c][i] = GraphDotY(drawnCells_[c][i], n, 0, geometry_);
+        }
+    }
+    drawn_ = true;
+    drawnSize_ = bitmap_.size();
+    drawnSelected_ = Selected;
+    return QRegion(bitmap_.rect());
+}
+
+QRect ScreenGraph::drawColumn(int n, int Selected, const LevelCells& table, const QImage& axes) {
+    const GraphGeometry& g = geometry_;
+    // The farthest a dot's pixels lie from its centre column, with a pixel to spare.
+    const int reach = std::max(Round(g.ColPitch / 2), 0) + 2;
+    const int x = g.TonewheelToX(n);
+    const QRect column = QRect(x - reach, 0, 2 * reach + 1, bitmap_.height()) & bitmap_.rect();
+    if (column.isEmpty()) return column;
+    CopyViewImage(bitmap_, axes, column);
+    // Every dot that reaches into the column is drawn again, clipped to it, in the order of a
+    // whole drawing, so that overlapping dots cover each other as they do there.
+    int first = n, last = n;
+    while (first > 1 && g.TonewheelToX(first - 1) + reach >= column.left()) --first;
+    while (last < kMeasuredTonewheels && g.TonewheelToX(last + 1) - reach <= column.right()) ++last;
+    QPainter painter(&bitmap_);
+    painter.setClipRect(column);
+    QPainterCanvas canvas(painter);
+    DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, g, first, last);
+    return column;
 }
 
 }  // namespace ws

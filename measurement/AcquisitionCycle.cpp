@@ -1,11 +1,8 @@
 #include "measurement/AcquisitionCycle.h"
 
-#include <QPainter>
 #include <cmath>
 
 #include "common/NumberFormat.h"
-#include "common/QPainterCanvas.h"
-#include "measurement/SpectrumAnalysis.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -38,16 +35,11 @@ void SetValidLed(Readouts& readouts, bool valid) {
 }
 
 AcquisitionCycle::AcquisitionCycle(MeasurementState& state, LevelCells& table, QImage& spectrumBitmap)
-    : state_(state), table_(table), spectrumBitmap_(spectrumBitmap) {}
+    : state_(state), table_(table), spectrumView_(spectrumBitmap) {}
 
 const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
     if (CaptureAndDrawScope) CaptureAndDrawScope();
-    {
-        QPainter painter(&spectrumBitmap_);
-        QPainterCanvas canvas(painter);
-        AnalyzeSpectrum(canvas, spectrumBitmap_.width(), spectrumBitmap_.height(), state_, state_.SignalStable, 0,
-                        controls.LogAxis);
-    }
+    spectrumView_.AnalyzeSpectrum(state_, state_.SignalStable, 0, controls.LogAxis);
     SetValidLed(readouts_, state_.LevelValid);
 
     const double milliVolts = state_.InputLevel / 200.0 * (75.0 + static_cast<double>(controls.FineCal)) / 100.0;

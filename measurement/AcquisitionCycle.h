@@ -10,6 +10,7 @@
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
 #include "measurement/RunRecord.h"
+#include "measurement/SpectrumView.h"
 
 namespace ws {
 
@@ -62,7 +63,7 @@ public:
 private:
     MeasurementState& state_;
     LevelCells& table_;
-    QImage& spectrumBitmap_;
+    SpectrumView spectrumView_;  // draws SpectrumBitmap
     Readouts readouts_;
 };
 

@@ -1,11 +1,9 @@
 #include "measurement/CaptureStep.h"
 
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
 #include "common/Arithmetic.h"
-#include "common/QPainterCanvas.h"
 #include "measurement/ScopeView.h"
 
 namespace ws {
@@ -74,9 +72,7 @@ int CaptureStep::captureAndTrigger(int width) {
 
 void CaptureStep::CaptureAndDrawScope() {
     const int start = captureAndTrigger(scopeBitmap_.width());
-    QPainter painter(&scopeBitmap_);
-    QPainterCanvas canvas(painter);
-    DrawScope(canvas, scopeBitmap_.width(), scopeBitmap_.height(), state_.SampleBuffer, start, state_.MeasuredFrequency);
+    scopeScreen_.DrawScope(state_.SampleBuffer, start, state_.MeasuredFrequency);
 }
 
 void CaptureStep::CaptureAndDrawScope(Canvas& canvas, int width, int height) {

@@ -10,6 +10,7 @@
 #include "common/Notifier.h"
 #include "measurement/CaptureControls.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/ScopeView.h"
 #include "measurement/audio/AudioLibrary.h"
 
 namespace ws {
@@ -52,6 +53,7 @@ private:
     StopSwitch& stop_;
     Notifier& notifier_;
     QImage& scopeBitmap_;
+    ScopeScreen scopeScreen_{scopeBitmap_};
 };
 
 }  // namespace ws

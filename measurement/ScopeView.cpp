@@ -13,8 +13,7 @@ TimeBase TimeBaseFor(double frequency) {
 
 int ScopeY(int sample, int height) { return Div((6999 - sample) * height, 14000); }
 
-void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
-               int start, double frequency) {
+void DrawScopeBackground(Canvas& canvas, int width, int height, const QString& timeBaseLabel) {
     const int band = Div(height, 10);
     canvas.brush = Canvas::Brush{kScopeBandColour, true};
     canvas.FillRect(0, 0, width, band);
@@ -34,18 +33,39 @@ void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int1
         canvas.LineTo(x, height);
     }
 
-    const TimeBase timeBase = TimeBaseFor(frequency);
     canvas.brush.colour = kScopeBandColour;
     canvas.font = Canvas::Font{QString(), 10, false, kScopeLabelColour};
-    canvas.TextOut(4, 1, timeBase.label);
+    canvas.TextOut(4, 1, timeBaseLabel);
+}
 
+void DrawScopeTrace(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
+                    int start, int step) {
     canvas.pen = Canvas::Pen{kScopeTraceColour, 1};
     canvas.MoveTo(0, ScopeY(samples[static_cast<std::size_t>(start)], height));
     for (int x = 1; x < width; ++x) {
-        const int index = start + x * timeBase.step;
+        const int index = start + x * step;
         if (index >= kSampleCount) break;
         canvas.LineTo(x, ScopeY(samples[static_cast<std::size_t>(index)], height));
     }
+}
+
+void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
+               int start, double frequency) {
+    const TimeBase timeBase = TimeBaseFor(frequency);
+    DrawScopeBackground(canvas, width, height, timeBase.label);
+    DrawScopeTrace(canvas, width, height, samples, start, timeBase.step);
+}
+
+void ScopeScreen::DrawScope(const std::array<std::int16_t, kSampleCount>& samples, int start, double frequency) {
+    const TimeBase timeBase = TimeBaseFor(frequency);
+    const QImage& background =
+        backgrounds_.background(timeBase.step, bitmap_.size(), [&](Canvas& canvas) {
+            DrawScopeBackground(canvas, bitmap_.width(), bitmap_.height(), timeBase.label);
+        });
+    CopyViewImage(bitmap_, background, bitmap_.rect());
+    QPainter painter(&bitmap_);
+    QPainterCanvas canvas(painter);
+    DrawScopeTrace(canvas, bitmap_.width(), bitmap_.height(), samples, start, timeBase.step);
 }
 
 }  // namespace ws

@@ -1,10 +1,12 @@
 #pragma once
 // The oscilloscope view: dark bands and grid, the time-base label and the sample trace.
+#include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
 
 #include "common/Canvas.h"
+#include "common/KeptBackgrounds.h"
 #include "common/Rgb.h"
 #include "measurement/MeasurementState.h"
 
@@ -31,5 +33,25 @@ int ScopeY(int sample, int height);
 // last sample.
 void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
                int start, double frequency);
+
+// The still parts of the view: bands, grid and the time-base label.
+void DrawScopeBackground(Canvas& canvas, int width, int height, const QString& timeBaseLabel);
+// The trace alone, step samples a pixel column.
+void DrawScopeTrace(Canvas& canvas, int width, int height, const std::array<std::int16_t, kSampleCount>& samples,
+                    int start, int step);
+
+// The view on its screen image (ScopeBitmap): the still parts of each time base are drawn once
+// and kept, so a tick copies them and draws the trace. Pixel for pixel the image of DrawScope.
+class ScopeScreen {
+public:
+    // bitmap is owned by the main window and outlives this object.
+    explicit ScopeScreen(QImage& bitmap) : bitmap_(bitmap) {}
+    // DrawScope over the whole of bitmap.
+    void DrawScope(const std::array<std::int16_t, kSampleCount>& samples, int start, double frequency);
+
+private:
+    QImage& bitmap_;
+    KeptBackgrounds backgrounds_{4};  // one for each time base
+};
 
 }  // namespace ws

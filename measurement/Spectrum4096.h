@@ -12,8 +12,8 @@ namespace ws {
 
 class Spectrum4096 {
 public:
-    // Plans the transform once (FFTW_MEASURE). FFTW planning is not thread-safe: construct on
-    // the user-interface thread.
+    // Plans the transform once, by FFTW's estimate (about a millisecond). FFTW planning is not
+    // thread-safe: construct on the user-interface thread.
     Spectrum4096();
     ~Spectrum4096();
     Spectrum4096(const Spectrum4096&) = delete;

@@ -16,7 +16,6 @@ constexpr std::array<Rgb, 10> kMarkerColours = {
 };
 
 constexpr int kFirstDisplayedBin = 1;
-constexpr int kLastDisplayedBin = 682;
 constexpr int kDisplayedBins = 682;  // the linear axis spreads bins 1 to 682 over the width
 constexpr int kOrders = 8;           // fundamental and harmonics 2 to 8
 
@@ -46,25 +45,21 @@ struct Order {
     int bin = 0;
 };
 
-// The view's pixel geometry of one drawing.
-struct Axes {
-    int W, H;
-    bool log;
-    double pixelsPerDecade;
+}  // namespace
 
-    // x of a whole displayed bin on the trace.
-    int traceX(int bin) const {
-        if (log && bin > 1) return Trunc(std::log10(bin / 2.0) * pixelsPerDecade);
-        return Div(W * bin, kDisplayedBins);
-    }
-    // x of a marker at a fractional bin position.
-    int markerX(double position) const {
-        if (log) return Trunc(std::log10(position / 2.0) * pixelsPerDecade);
-        return Div(Round(W * position), kDisplayedBins);
-    }
-};
+SpectrumAxes::SpectrumAxes(int width, int height, bool logAxis)
+    : W(width), H(height), log(logAxis), pixelsPerDecade((width - 1) / std::log10(kLogAxisRatio)),
+      pixelsPerTwentyDecibels(20.0 * (height - 1) / kDecibelRange) {
+    for (int j = kFirstDisplayedBin; j <= kLastDisplayedBin; ++j)
+        binX[static_cast<size_t>(j)] = log && j > 1 ? Trunc(std::log10(j / 2.0) * pixelsPerDecade) : Div(W * j, kDisplayedBins);
+}
 
-void drawBackgroundAndGrid(Canvas& canvas, const Axes& axes) {
+int SpectrumAxes::markerX(double position) const {
+    if (log) return Trunc(std::log10(position / 2.0) * pixelsPerDecade);
+    return Div(Round(W * position), kDisplayedBins);
+}
+
+void DrawSpectrumBackground(Canvas& canvas, const SpectrumAxes& axes) {
     const int W = axes.W, H = axes.H;
     canvas.font.pointSize = kSmallFont;
     canvas.brush.solid = true;
@@ -98,21 +93,25 @@ void drawBackgroundAndGrid(Canvas& canvas, const Axes& axes) {
     canvas.TextOut(4, 1, axes.log ? QStringLiteral("1 Oct/div") : QStringLiteral("1 kHz/div"));
 }
 
-}  // namespace
-
 const std::array<std::array<Rgb, 10>, 2> HarmonicColors = {kMarkerColours, kMarkerColours};
 
 void AnalyzeSpectrum(Canvas& canvas, int width, int height, MeasurementState& state, bool stable,
                      int colorRow, bool logAxis) {
-    const auto& spectrum = state.SpectrumData;
-    const Axes axes{width, height, logAxis, (width - 1) / std::log10(kLogAxisRatio)};
+    const SpectrumAxes axes(width, height, logAxis);
+    DrawSpectrumBackground(canvas, axes);
+    AnalyzeSpectrumOnBackground(canvas, axes, state, stable, colorRow);
+}
 
-    drawBackgroundAndGrid(canvas, axes);
+void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, MeasurementState& state, bool stable,
+                                 int colorRow) {
+    const auto& spectrum = state.SpectrumData;
+    const int width = axes.W;
+    // Every text stands in an opaque box of the background colour, as over the grid.
+    canvas.brush = Canvas::Brush{kBackground, true};
+    canvas.pen = Canvas::Pen{kTrace, 1};
 
     // Trace and peak search over the displayed bins; the trace's y per bin is kept for the
     // markers (index 0 unused).
-    canvas.pen.colour = kTrace;
-    const double pixelsPerTwentyDecibels = 20.0 * (height - 1) / kDecibelRange;
     std::array<int, kLastDisplayedBin + 1> traceY{};
     double peakMagnitude = 0.0;
     int peakBin = 0;
@@ -122,9 +121,9 @@ void AnalyzeSpectrum(Canvas& canvas, int width, int height, MeasurementState& st
             peakBin = j;
             peakMagnitude = m;
         }
-        const int y = -Round(std::log10(kLevelGain * m) * pixelsPerTwentyDecibels);
+        const int y = -Round(std::log10(kLevelGain * m) * axes.pixelsPerTwentyDecibels);
         traceY[static_cast<size_t>(j)] = y;
-        const int x = axes.traceX(j);
+        const int x = axes.binX[static_cast<size_t>(j)];
         if (x > 1)
             canvas.LineTo(x, y);
         else

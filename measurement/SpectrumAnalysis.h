@@ -18,6 +18,31 @@ inline const double kDisplayFloor = std::pow(10.0, -88.0 / 20.3);
 // Marker label colours by order (0 the fundamental, always drawn silver; n harmonic n + 1).
 extern const std::array<std::array<Rgb, 10>, 2> HarmonicColors;
 
+// The last bin the view displays (bins 1 to 682).
+inline constexpr int kLastDisplayedBin = 682;
+
+// The pixel geometry of the view for one size and axis: the same from tick to tick.
+struct SpectrumAxes {
+    SpectrumAxes(int width, int height, bool logAxis);
+    // x of a marker at a fractional bin position.
+    int markerX(double position) const;
+
+    int W, H;
+    bool log;  // octave axis, else kHz axis
+    double pixelsPerDecade;
+    double pixelsPerTwentyDecibels;
+    std::array<int, kLastDisplayedBin + 1> binX{};  // x of each displayed bin on the trace
+};
+
+// The still parts of the view: background, bottom band, level and frequency grid with their
+// labels, and the title.
+void DrawSpectrumBackground(Canvas& canvas, const SpectrumAxes& axes);
+
+// The analysis of AnalyzeSpectrum, drawing only what moves (trace and markers) over a canvas that
+// already shows DrawSpectrumBackground of the same axes.
+void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, MeasurementState& state, bool stable,
+                                 int colorRow);
+
 // Draws the whole spectrum view into a width x height canvas and updates MeasuredFrequency,
 // HarmonicPercent, PreviousTonewheel, DetectedTonewheel and LevelValid of state from
 // state.SpectrumData. width and height are those of SpectrumBitmap (483 x 238 as designed); the

@@ -115,12 +115,22 @@ void LevelGridView::showTableCurrentCell() {
         if (currentIndex() != index) selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         scrollTo(index);
     }
-    redrawAll();
+    // The fixed cells of the current row are shaded: the row that had it and the row that has it
+    // change, and the selection repaints the current cell itself.
+    if (row == shadedRow_) return;
+    redrawRow(shadedRow_);
+    redrawRow(row);
+    shadedRow_ = row;
 }
 
 void LevelGridView::redrawAll() {
     viewport()->update();
     headerRow_->viewport()->update();
+}
+
+void LevelGridView::redrawRow(int row) {
+    if (row < 1 || row >= model()->rowCount()) return;
+    viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 
 }  // namespace ws

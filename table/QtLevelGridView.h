@@ -33,11 +33,14 @@ protected:
 private:
     void showTableCurrentCell();
     void redrawAll();
+    // Repaints the cells of one row (nothing for the header row or a row the table lacks).
+    void redrawRow(int row);
 
     LevelTable& table_;
     GridKeyFilter* keyFilter_;
     // Shows row 0 over the top of the viewport, so the header stays in place while rows scroll.
     QTableView* headerRow_;
+    int shadedRow_ = -1;  // the row whose fixed cells are drawn shaded as the current row's
 };
 
 }  // namespace ws

@@ -20,9 +20,14 @@ HorizontalMeter::HorizontalMeter(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void HorizontalMeter::faceChanged() {
+    face_.drop();
+    update();
+}
+
 void HorizontalMeter::setTitle(const QString& title) {
     title_ = title;
-    update();
+    faceChanged();
 }
 
 void HorizontalMeter::setUnit(const QString& unit) {
@@ -37,7 +42,7 @@ void HorizontalMeter::setScale(double minimum, double maximum, double labelStep,
     labelStep_ = labelStep;
     sectorHalfWidth_ = sectorHalfWidth;
     sectorColour_ = sectorColour;
-    update();
+    faceChanged();
 }
 
 void HorizontalMeter::setValueMask(const QString& mask) {
@@ -47,11 +52,15 @@ void HorizontalMeter::setValueMask(const QString& mask) {
 
 void HorizontalMeter::setValue(double value) {
     if (std::isnan(value) || value == value_) return;
+    const QString shownText = valueText();
+    const int shownX = pointerX();
     value_ = value;
-    update();
+    if (valueText() != shownText || pointerX() != shownX) update();
 }
 
 QString HorizontalMeter::valueText() const { return FormatFloat(valueMask_, value_) + QLatin1Char(' ') + unit_; }
+
+int HorizontalMeter::pointerX() const { return static_cast<int>(std::lround(xOf(value_))); }
 
 double HorizontalMeter::xOf(double value) const {
     const double span = maximum_ - minimum_;
@@ -59,9 +68,7 @@ double HorizontalMeter::xOf(double value) const {
     return kSideMargin + fraction * (width() - 2 * kSideMargin);
 }
 
-void HorizontalMeter::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+void HorizontalMeter::drawFace(QPainter& painter) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor(40, 40, 40), 1));
@@ -73,8 +80,6 @@ void HorizontalMeter::paintEvent(QPaintEvent*) {
     painter.setFont(bold);
     painter.setPen(QColor(30, 30, 30));
     painter.drawText(QRectF(kSideMargin - 4, 2, width() / 2.0, 15), Qt::AlignLeft | Qt::AlignVCenter, title_);
-    painter.drawText(QRectF(width() / 2.0, 2, width() / 2.0 - kSideMargin + 4, 15), Qt::AlignRight | Qt::AlignVCenter,
-                     valueText());
 
     const QRectF bar(xOf(minimum_), kBarTop, xOf(maximum_) - xOf(minimum_), kBarHeight);
     painter.setPen(Qt::NoPen);
@@ -105,9 +110,21 @@ void HorizontalMeter::paintEvent(QPaintEvent*) {
                                  QString::number(std::lround(v)));
         }
     }
+}
 
-    // Pointer: a needle across the bar with a small head above it.
-    const double x = xOf(value_);
+void HorizontalMeter::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    face_.paint(painter, *this, [this](QPainter& facePainter) { drawFace(facePainter); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(QColor(30, 30, 30));
+    painter.drawText(QRectF(width() / 2.0, 2, width() / 2.0 - kSideMargin + 4, 15), Qt::AlignRight | Qt::AlignVCenter,
+                     valueText());
+
+    // Pointer: a needle across the bar with a small head above it, on its pixel column.
+    const double x = pointerX();
     painter.setPen(QPen(QColor(200, 20, 20), 2));
     painter.drawLine(QPointF(x, kBarTop - 2), QPointF(x, kBarTop + kBarHeight + 2));
     painter.setPen(Qt::NoPen);

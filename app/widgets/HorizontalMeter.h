@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/widgets/KeptFace.h"
+
 namespace ws {
 
 class HorizontalMeter : public QWidget {
@@ -20,15 +22,21 @@ public:
     void setValueMask(const QString& mask);
 
     double value() const { return value_; }
+    // Repaints only when the text or the pointer's pixel column changes.
     void setValue(double value);
     // FormatFloat(mask, value), a blank and the unit.
     QString valueText() const;
+    // The pixel column the pointer stands on.
+    int pointerX() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double xOf(double value) const;
+    void drawFace(QPainter& painter) const;
+    // The still parts changed: drawn anew at the next paint.
+    void faceChanged();
 
     QString title_;
     QString unit_;
@@ -39,6 +47,7 @@ private:
     double sectorHalfWidth_ = 0.0;
     QColor sectorColour_{0, 160, 0};
     double value_ = 0.0;
+    KeptFace face_;  // frame, title, bar, sector and scale, redrawn only when one of them changes
 };
 
 }  // namespace ws

@@ -30,13 +30,13 @@ PointerMeter::PointerMeter(QWidget* parent) : QWidget(parent) {
 
 void PointerMeter::setTitle(const QString& title) {
     title_ = title;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
 void PointerMeter::setUnit(const QString& unit) {
     unit_ = unit;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
@@ -45,7 +45,7 @@ void PointerMeter::setScale(double minimum, double maximum, double majorStep, co
     maximum_ = std::max(minimum, maximum);
     majorStep_ = majorStep;
     scaleMask_ = scaleMask;
-    face_ = QPixmap();
+    face_.drop();
     update();
 }
 
@@ -58,13 +58,16 @@ QString PointerMeter::valueText() const { return FormatFloat(valueMask_, value_)
 
 void PointerMeter::setValue(double value) {
     if (std::isnan(value) || value == value_) return;
+    const QString shownText = valueText();
     value_ = value;
+    if (valueText() != shownText) update();
     advancePointer();
     // Restarted, so the timer steps only while no new value comes.
     if (glide_.isActive()) glide_.start();
 }
 
 void PointerMeter::advancePointer() {
+    const QPoint shownTip = pointerTip();
     const double target = std::clamp(value_, minimum_, maximum_);
     pointer_ += (target - pointer_) * kGlideFraction;
     // Arrived when the rest of the way is below a thousandth of the scale.
@@ -74,10 +77,16 @@ void PointerMeter::advancePointer() {
     } else if (!glide_.isActive()) {
         glide_.start();
     }
-    update();
+    if (pointerTip() != shownTip) update();
 }
 
-void PointerMeter::resizeEvent(QResizeEvent*) { face_ = QPixmap(); }
+QPoint PointerMeter::pointerTip() const {
+    const QPointF centre = pivot();
+    const double a = qDegreesToRadians(angleOf(pointer_));
+    const double length = radius() + 4;
+    return QPoint(static_cast<int>(std::lround(centre.x() + length * std::cos(a))),
+                  static_cast<int>(std::lround(centre.y() - length * std::sin(a))));
+}
 
 QPointF PointerMeter::pivot() const { return QPointF(width() / 2.0, height() - 18.0); }
 
@@ -151,21 +160,14 @@ void PointerMeter::drawFace(QPainter& painter) const {
 }
 
 void PointerMeter::paintEvent(QPaintEvent*) {
-    if (face_.size() != size()) {
-        face_ = QPixmap(size());
-        face_.fill(palette().color(QPalette::Window));
-        QPainter facePainter(&face_);
-        drawFace(facePainter);
-    }
     QPainter painter(this);
-    painter.drawPixmap(0, 0, face_);
+    face_.paint(painter, *this, [this](QPainter& facePainter) { drawFace(facePainter); });
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // The needle ends on its tip's pixel, so the picture changes only when that pixel does.
     const QPointF centre = pivot();
-    const double a = qDegreesToRadians(angleOf(pointer_));
-    const double length = radius() + 4;
     painter.setPen(QPen(QColor(200, 20, 20), 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(centre, QPointF(centre.x() + length * std::cos(a), centre.y() - length * std::sin(a)));
+    painter.drawLine(centre, QPointF(pointerTip()));
     painter.setPen(QPen(QColor(20, 20, 20), 1));
     painter.setBrush(QColor(60, 60, 60));
     painter.drawEllipse(centre, 5, 5);

@@ -2,10 +2,11 @@
 // An analogue pointer meter: an arc scale with numbered major marks, a title and unit on the
 // face, and the value written by a mask. The pointer follows the value through a first-order
 // low-pass, as a damped moving-coil movement would; it stops animating once it has arrived.
-#include <QPixmap>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include "app/widgets/KeptFace.h"
 
 namespace ws {
 
@@ -22,15 +23,17 @@ public:
     void setValueMask(const QString& mask);
 
     double value() const { return value_; }
-    // The value text shows value at once; the pointer glides to it.
+    // The value text shows value at once; the pointer glides to it. Repaints only when the
+    // text or the pointer's pixel position changes.
     void setValue(double value);
     QString valueText() const;
     // Where the pointer stands now, in scale units.
     double pointerValue() const { return pointer_; }
+    // The pixel the pointer's tip stands on.
+    QPoint pointerTip() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void advancePointer();
@@ -49,7 +52,7 @@ private:
     double value_ = 0.0;
     double pointer_ = 0.0;
     QTimer glide_;
-    QPixmap face_;  // the still parts, redrawn only on a size or scale change
+    KeptFace face_;  // the still parts, redrawn only on a size or scale change
 };
 
 }  // namespace ws

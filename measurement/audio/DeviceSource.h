@@ -7,6 +7,11 @@
 
 namespace ws {
 
+// Devices deliver 20 ms at a time (at 44100 per second). The views read the recording every
+// 60 ms, so smaller blocks would only wake the device's thread more often; a sound server's
+// shared source also follows the smallest block any of its clients asks for.
+inline constexpr std::size_t kCaptureBlock = 882;
+
 // Where a started device delivers. Called on the device's thread only: never blocks, allocates
 // or locks.
 class SampleSink {

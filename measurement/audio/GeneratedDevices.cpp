@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "measurement/MeasurementState.h"
+
 namespace ws {
 
 namespace {
 
-constexpr std::size_t kPacedBlock = 441;  // 10 ms at 44100 per second
-constexpr auto kPacedInterval = std::chrono::milliseconds(10);
+constexpr auto kPacedInterval = std::chrono::microseconds(kCaptureBlock * 1000000 / kSampleRate);
 // Behind by more than this (the machine was suspended), the device skips ahead instead of
 // delivering the missed time at once.
 constexpr auto kMaxLag = std::chrono::seconds(1);
@@ -17,7 +18,7 @@ constexpr std::size_t kSteppedBlock = 4096;
 }  // namespace
 
 PacedDevice::PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator)
-    : name_(std::move(name)), generator_(std::move(generator)), block_(kPacedBlock) {}
+    : name_(std::move(name)), generator_(std::move(generator)), block_(kCaptureBlock) {}
 
 PacedDevice::~PacedDevice() { stop(); }
 

@@ -20,7 +20,7 @@ public:
     virtual void render(float* out, std::size_t count) = 0;
 };
 
-// Delivers a generator's samples in real time, 10 ms at a time, from a thread of its own.
+// Delivers a generator's samples in real time, kCaptureBlock at a time, from a thread of its own.
 class PacedDevice final : public DeviceSource {
 public:
     PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator);

@@ -48,14 +48,15 @@ bool PortAudioDevice::start(SampleSink& sink) {
     input.device = index_;
     input.channelCount = 1;
     input.sampleFormat = paInt16;
-    input.suggestedLatency = info->defaultLowInputLatency;
+    // Blocks of kCaptureBlock with a host buffer to match, unless the device cannot go that low.
+    input.suggestedLatency = std::max(static_cast<double>(kCaptureBlock) / kSampleRate, info->defaultLowInputLatency);
     sink_ = &sink;
     stopping_.store(false);
     // The libraries' own words are kept for a device that does not start, which the program
     // then reports.
     StderrCapture opening;
     PaStream* stream = nullptr;
-    if (Pa_OpenStream(&stream, &input, nullptr, kSampleRate, paFramesPerBufferUnspecified, paNoFlag,
+    if (Pa_OpenStream(&stream, &input, nullptr, kSampleRate, kCaptureBlock, paNoFlag,
                       &PortAudioCallbacks::record, this) != paNoError) {
         opening.passOn();
         return false;

@@ -31,7 +31,7 @@ public:
     QString name() const override { return name_; }
     // Opens the device for mono 16-bit input at 44100 per second, the format devices deliver
     // natively, so no conversion stands between device and sink; the callback writes each block
-    // straight into sink.
+    // of kCaptureBlock samples straight into sink.
     bool start(SampleSink& sink) override;
     void stop() override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "measurement/MeasurementState.h"
 #include "measurement/Tonewheels.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr double kPeakPerMillivolt = 200.0 / (0.85 * 0.8) / 32768.0;
 constexpr float kNoiseDeviation = 3e-4f;  // about 10 units of the 16-bit scale
 constexpr unsigned kNoiseSeed = 4711;
+constexpr std::size_t kNoiseSamples = std::size_t{1} << 14;  // a third of a second, then again
 
 }  // namespace
 
@@ -34,25 +36,42 @@ SimulatedGenerator::Tone SimulatedGenerator::toneOf(int tonewheel) {
     return Tone{TonewheelFreq[static_cast<std::size_t>(tonewheel)], level * kPeakPerMillivolt / shapePeak, second, third};
 }
 
-SimulatedGenerator::SimulatedGenerator() : tone_(toneOf(1)), random_(kNoiseSeed), noise_(0.0f, kNoiseDeviation) {}
+SimulatedGenerator::SimulatedGenerator() : noise_(kNoiseSamples) {
+    std::minstd_rand random(kNoiseSeed);
+    std::normal_distribution<float> normal(0.0f, kNoiseDeviation);
+    for (float& n : noise_) n = normal(random);
+    startTone(1);
+}
 
+void SimulatedGenerator::startTone(int tonewheel) {
+    tonewheel_ = tonewheel;
+    tone_ = toneOf(tonewheel);
+    const double step = 2.0 * std::numbers::pi * tone_.frequency / kSampleRate;
+    stepSine_ = std::sin(step);
+    stepCosine_ = std::cos(step);
+}
+
+// Runs 44100 times a second on the device's thread, so a sample costs a few multiplications:
+// the phase turns by a rotation instead of a sine and a cosine, sin 2p = 2 sin p cos p and
+// sin 3p = sin p (3 - 4 sin^2 p) give the harmonics, and the noise comes from a table.
 void SimulatedGenerator::render(float* out, std::size_t count) {
-    constexpr double twoPi = 2.0 * std::numbers::pi;
     for (std::size_t i = 0; i < count; ++i) {
         if (sampleInTone_ == kSamplesPerTonewheel) {
             sampleInTone_ = 0;
-            tonewheel_ = tonewheel_ % kMeasuredTonewheels + 1;
-            tone_ = toneOf(tonewheel_);
+            startTone(tonewheel_ % kMeasuredTonewheels + 1);
         }
-        // sin 2p = 2 sin p cos p and sin 3p = sin p (3 - 4 sin^2 p): one sine and one cosine a
-        // sample instead of three sines (this runs 44100 times a second on the device's thread).
-        const double s = std::sin(phase_);
-        const double c = std::cos(phase_);
+        const double s = sine_, c = cosine_;
         const double value = tone_.amplitude * s * (1.0 + 2.0 * tone_.second * c + tone_.third * (3.0 - 4.0 * s * s));
-        out[i] = static_cast<float>(value) + noise_(random_);
-        phase_ = std::fmod(phase_ + twoPi * tone_.frequency / kSampleRate, twoPi);
+        out[i] = static_cast<float>(value) + noise_[noiseAt_];
+        noiseAt_ = (noiseAt_ + 1) % kNoiseSamples;
+        sine_ = s * stepCosine_ + c * stepSine_;
+        cosine_ = c * stepCosine_ - s * stepSine_;
         ++sampleInTone_;
     }
+    // The rotation keeps the length of (sine, cosine) only to rounding: set it back to 1.
+    const double length = std::sqrt(sine_ * sine_ + cosine_ * cosine_);
+    sine_ /= length;
+    cosine_ /= length;
 }
 
 }  // namespace ws

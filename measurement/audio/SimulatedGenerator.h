@@ -4,7 +4,7 @@
 // levels as the program shows them at the designed input gain (100) and fine calibration (10),
 // with a few per cent of 2nd and 3rd harmonic and a little noise.
 #include <cstddef>
-#include <random>
+#include <vector>
 
 #include "measurement/audio/GeneratedDevices.h"
 
@@ -28,12 +28,18 @@ public:
     void render(float* out, std::size_t count) override;
 
 private:
+    void startTone(int tonewheel);
+
     int tonewheel_ = 1;
     std::size_t sampleInTone_ = 0;
-    double phase_ = 0.0;  // radians of the fundamental
     Tone tone_;
-    std::minstd_rand random_;
-    std::normal_distribution<float> noise_;
+    // Sine and cosine of the fundamental's phase, turned on by one sample's angle a sample.
+    double sine_ = 0.0;
+    double cosine_ = 1.0;
+    double stepSine_ = 0.0;
+    double stepCosine_ = 1.0;
+    std::vector<float> noise_;  // played in a loop
+    std::size_t noiseAt_ = 0;
 };
 
 }  // namespace ws

@@ -122,5 +122,58 @@ TEST(HorizontalMeterTest, ValueTextByMaskWithUnit) {
     }
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The meters get a new value every tick, mostly one they show no differently: they repaint only
+// when their text or the pointer's pixel changes.
+TEST(MeterRepaintTest, OnlyWhenTheTextOrThePointersPixelChanges) {
+    HorizontalMeter deviation;
+    deviation.resize(278, 52);
+    deviation.setScale(-20, 20, 10, 5, QColor(0, 176, 0));
+    deviation.setUnit(QStringLiteral("cent"));
+    deviation.setValueMask(QStringLiteral("##0.0"));
+    PointerMeter level;
+    level.resize(217, 153);
+    level.setScale(0.01, 25, 5, QStringLiteral("##0"));
+    level.setValueMask(QStringLiteral("###.0"));
+    level.setValue(17);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return level.pointerValue() == 17.0; }, 3000));
+    deviation.show();
+    level.show();
+    QCoreApplication::processEvents();
+    PaintCounter deviationPaints(&deviation), levelPaints(&level);
+    const auto painted = [&](const auto& set, const PaintCounter& counter) {
+        const int before = counter.paints;
+        set();
+        QCoreApplication::processEvents();
+        return counter.paints > before;
+    };
+
+    const int x = deviation.pointerX();
+    EXPECT_FALSE(painted([&] { deviation.setValue(0.01); }, deviationPaints)) << "same text and pixel";
+    EXPECT_EQ(deviation.pointerX(), x);
+    EXPECT_TRUE(painted([&] { deviation.setValue(0.06); }, deviationPaints)) << "0.1 cent";
+    EXPECT_TRUE(painted([&] { deviation.setValue(3.0); }, deviationPaints));
+    EXPECT_NE(deviation.pointerX(), x);
+
+    const QPoint tip = level.pointerTip();
+    EXPECT_FALSE(painted([&] { level.setValue(17.001); }, levelPaints)) << "same text and pixel";
+    EXPECT_EQ(level.pointerTip(), tip);
+    EXPECT_TRUE(painted([&] { level.setValue(17.06); }, levelPaints)) << "17.1";
+    EXPECT_TRUE(painted([&] { level.setValue(20); }, levelPaints));
+    EXPECT_NE(level.pointerTip(), tip);
+}
+
 }  // namespace
 }  // namespace ws

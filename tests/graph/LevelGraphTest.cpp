@@ -267,7 +267,7 @@ TEST_F(LevelGraphTest, ScreenImageShowsBackgroundBandSelectionAndDots) {
     table.setCell(ColDistort, 30, "0");
     QImage bitmap = makeViewBitmap(766, 341);
     ScreenGraph screen(bitmap, geometry);
-    EXPECT_TRUE(screen.Draw(30, table));
+    EXPECT_EQ(screen.Draw(30, table), QRegion(bitmap.rect()));
     const auto at = [&](int x, int y) { return Rgb::fromQColor(bitmap.pixelColor(x, y)); };
     EXPECT_EQ(geometry.AxisY, 319);
     EXPECT_EQ(at(3, 3), Rgb(16, 32, 16));
@@ -279,45 +279,71 @@ TEST_F(LevelGraphTest, ScreenImageShowsBackgroundBandSelectionAndDots) {
     EXPECT_EQ(at(geometry.TonewheelToX(31), factory31), Rgb(95, 158, 160));
 }
 
-// The tick asks for a redraw in every valid tick; the same picture is not drawn twice, but the
-// screen layout always comes back (a printout leaves the page's layout behind).
-TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedAndAlwaysRestoresTheScreenLayout) {
+// The tick asks for a redraw in every valid tick. After every change of a sequence the bitmap
+// shows exactly what DrawGraph draws for the same inputs; what changed is redrawn column by
+// column, nothing when no dot moves, and the screen layout always comes back (a printout leaves
+// the page's layout behind).
+TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedPixelIdenticalToAWholeDrawing) {
     QImage bitmap = makeViewBitmap(766, 341);
     ScreenGraph screen(bitmap, geometry);
-    ASSERT_TRUE(screen.Draw(30, table));
+    ASSERT_EQ(screen.Draw(30, table), QRegion(bitmap.rect()));
     geometry = ComputeGraphGeometry(480, 680, 3840, 1709, kPrintScheme);
-    EXPECT_FALSE(screen.Draw(30, table));
+    EXPECT_TRUE(screen.Draw(30, table).isEmpty());
     EXPECT_EQ(geometry.AxisY, 319);
     EXPECT_EQ(geometry.OriginX, 25);
 
+    enum Redraw { Nothing, Columns, Whole };
     const struct {
         const char* change;
         int selected;
         int column, row;
         const char* text;
+        Redraw redraw;
     } changes[] = {
-        {"another selection", 31, ColLevel, 1, "0"},
-        {"a Scaled cell", 31, ColScaled, 40, "12.5"},
-        {"a Ref cell", 31, ColRef, 91, "3"},
-        {"a Factory cell", 31, ColFactory, 1, "60"},
-        {"a Distort cell", 31, ColDistort, 13, "4"},
+        {"a Scaled cell", 30, ColScaled, 30, "12.5", Columns},
+        {"the same value written otherwise", 30, ColScaled, 30, "12.50", Nothing},
+        {"a value that moves no pixel", 30, ColScaled, 30, "12.52", Nothing},
+        {"the neighbour's dot, overlapping", 30, ColScaled, 31, "12.4", Columns},
+        {"the other neighbour", 30, ColDistort, 29, "12.6", Columns},
+        {"another selection", 31, ColLevel, 1, "0", Columns},
+        {"a Ref cell far away", 31, ColRef, 91, "3", Columns},
+        {"above the top of the graph", 31, ColRef, 90, "40", Columns},
+        {"below the axis", 31, ColFactory, 89, "-2", Columns},
+        {"a pedal tonewheel selected: another title", 5, ColFactory, 1, "60", Whole},
+        {"a pedal cell", 5, ColScaled, 12, "70", Columns},
+        {"another pedal tonewheel", 6, ColDistort, 13, "4", Columns},
+        {"no selection", 0, ColScaled, 40, "8", Whole},
+        {"the first tonewheel", 1, ColScaled, 1, "80", Whole},
+        {"the last tonewheel", 91, ColScaled, 91, "9", Whole},
+        {"the Level column is not plotted", 91, ColLevel, 50, "99", Nothing},
+        {"nor are the harmonics", 91, ColK2, 50, "3", Nothing},
+        {"selection beyond the graph", 92, ColScaled, 90, "7", Columns},
     };
-    // Each drawing shows exactly what DrawGraph draws for the same inputs.
-    QImage direct = makeViewBitmap(766, 341);
-    GraphGeometry directGeometry;
+    QImage whole = makeViewBitmap(766, 341);
+    GraphGeometry wholeGeometry;
     for (const auto& c : changes) {
         table.setCell(c.column, c.row, QString::fromLatin1(c.text));
-        EXPECT_TRUE(screen.Draw(c.selected, table)) << c.change;
+        const QRegion redrawn = screen.Draw(c.selected, table);
         {
-            QPainter painter(&direct);
+            QPainter painter(&whole);
             QPainterCanvas canvas(painter);
-            DrawGraph(canvas, 0, 0, 766, 341, c.selected, kScreenScheme, table, directGeometry);
+            DrawGraph(canvas, 0, 0, 766, 341, c.selected, kScreenScheme, table, wholeGeometry);
         }
-        EXPECT_EQ(bitmap, direct) << c.change;
+        ASSERT_EQ(bitmap, whole) << c.change;
+        switch (c.redraw) {
+        case Nothing: EXPECT_TRUE(redrawn.isEmpty()) << c.change; break;
+        case Columns: {
+            // At most three tonewheels change (two selections and a cell): their columns, 13
+            // pixels wide here.
+            int area = 0;
+            for (const QRect& part : redrawn) area += part.width() * part.height();
+            EXPECT_GT(area, 0) << c.change;
+            EXPECT_LE(area, 3 * 13 * 341) << c.change;
+            break;
+        }
+        case Whole: EXPECT_EQ(redrawn, QRegion(bitmap.rect())) << c.change; break;
+        }
     }
-    table.setCell(ColLevel, 50, "99");  // the graph does not plot the Level column
-    table.setCell(ColK2, 50, "3");
-    EXPECT_FALSE(screen.Draw(31, table));
 }
 
 }  // namespace

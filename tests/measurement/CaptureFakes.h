@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the main window's controls and message boxes, a scripted recording library, and a
-// recording device fed by hand.
+// Stand-ins for the main window's controls and message boxes, a scripted recording library, a
+// recording device fed by hand and a sink that counts what a device delivers.
 #include <gmock/gmock.h>
 
 #include <QString>
+#include <atomic>
 #include <vector>
 
 #include "common/Notifier.h"
@@ -88,6 +89,20 @@ struct ProbeDevice final : DeviceSource {
     void feed(float value, std::size_t count) {
         const std::vector<float> block(count, value);
         if (sink != nullptr) sink->write(block.data(), block.size());
+    }
+};
+
+// Counts what a started device delivers on its thread, and the blocks that are not of
+// kCaptureBlock samples.
+struct CountingSink final : SampleSink {
+    std::atomic<std::size_t> samples{0};
+    std::atomic<std::size_t> otherBlocks{0};
+    void write(const float*, std::size_t count) noexcept override { add(count); }
+    void write(const std::int16_t*, std::size_t count) noexcept override { add(count); }
+    void streamFailed() noexcept override {}
+    void add(std::size_t count) noexcept {
+        samples += count;
+        if (count != kCaptureBlock) ++otherBlocks;
     }
 };
 

@@ -159,14 +159,6 @@ TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-// Counts what a device delivers.
-struct CountingSink final : SampleSink {
-    std::atomic<std::size_t> samples{0};
-    void write(const float*, std::size_t count) noexcept override { samples += count; }
-    void write(const std::int16_t*, std::size_t count) noexcept override { samples += count; }
-    void streamFailed() noexcept override {}
-};
-
 struct ConstantGenerator final : SampleGenerator {
     void render(float* out, std::size_t count) override { std::fill(out, out + count, 0.25f); }
 };
@@ -182,8 +174,9 @@ TEST(PacedDeviceTest, DeliversInRealTimeUntilStopped) {
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::size_t delivered = sink.samples.load();
     EXPECT_GE(delivered, 2000u);
-    // Never ahead of the clock by more than one 10 ms block.
-    EXPECT_LE(static_cast<double>(delivered), elapsed * 44100 + 441);
+    EXPECT_EQ(sink.otherBlocks.load(), 0u) << "20 ms a wake-up";
+    // Never ahead of the clock by more than one block.
+    EXPECT_LE(static_cast<double>(delivered), elapsed * 44100 + kCaptureBlock);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(sink.samples.load(), delivered) << "nothing after stop";
 }

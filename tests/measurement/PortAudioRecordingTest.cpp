@@ -118,6 +118,22 @@ TEST(PortAudioRecordingTest, RecordsAVirtualAlsaDevice) {
     EXPECT_TRUE(library->release());
 }
 
+TEST(PortAudioRecordingTest, DeliversTwentyMillisecondsAWakeUp) {
+    VirtualAlsaHome home;
+    auto devices = ListPortAudioDevices();
+    const auto found = std::find_if(devices.begin(), devices.end(),
+                                    [](const auto& device) { return device->name() == kVirtualDevice; });
+    ASSERT_NE(found, devices.end());
+    CountingSink sink;
+    ASSERT_TRUE((*found)->start(sink));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sink.samples.load() < 20 * kCaptureBlock && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (*found)->stop();
+    EXPECT_GE(sink.samples.load(), 20 * kCaptureBlock);
+    EXPECT_EQ(sink.otherBlocks.load(), 0u);
+}
+
 TEST(PortAudioRecordingTest, ARecordingThatCannotBeReplayedIsReportedAndLeftOut) {
     VirtualAlsaHome home;
     ASSERT_TRUE(writeWav(home.path("48k.wav"), 48000, 1, std::vector<short>(480, 3000)));

@@ -175,7 +175,9 @@ TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
         now += s.wait;
         devices[0]->feed(0.5f, s.samples);
         EXPECT_EQ(engine->channelLevel(channel), s.level) << s.what;
-        if (s.level == kLevelFailed) EXPECT_EQ(engine->errorCode(), kAudioErrorStreamStalled) << s.what;
+        if (s.level == kLevelFailed) {
+            EXPECT_EQ(engine->errorCode(), kAudioErrorStreamStalled) << s.what;
+        }
     }
 
     now += milliseconds(2000);

@@ -6,6 +6,10 @@
 
 #include "tests/QtPrinters.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include "common/QPainterCanvas.h"
 #include "common/RecordingCanvas.h"
 #include "measurement/CaptureStep.h"
 #include "measurement/ScopeView.h"
@@ -193,6 +197,32 @@ TEST(DrawScopeTest, SilenceIsAFlatLineThroughRow89) {
         EXPECT_EQ(op.y2, 89);
     }
     EXPECT_EQ(segments, 257);
+}
+
+// The screen image keeps the still parts of each time base; after every tick of a sequence that
+// changes the time base back and forth and moves the trace, it is the image of a whole drawing.
+TEST(ScopeScreenTest, EveryTickIsPixelIdenticalToAWholeDrawing) {
+    QImage bitmap = makeViewBitmap(258, 180);
+    ScopeScreen screen(bitmap);
+    const double frequencies[] = {0.0, 440.0, 440.0, 150.0, 0.0, 250.0, 440.0, 99.99};
+    int tick = 0;
+    for (double frequency : frequencies) {
+        Samples samples{};
+        for (int n = 0; n < kSampleCount; ++n)
+            samples[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(
+                std::lround((2000 + 900 * tick) * std::sin(2 * std::numbers::pi * (frequency + 50) * n / 44100)));
+        const int start = 37 * tick;
+        screen.DrawScope(samples, start, frequency);
+
+        QImage whole = makeViewBitmap(258, 180);
+        {
+            QPainter painter(&whole);
+            QPainterCanvas canvas(painter);
+            DrawScope(canvas, 258, 180, samples, start, frequency);
+        }
+        ASSERT_EQ(bitmap, whole) << "tick " << tick << " at " << frequency << " Hz";
+        ++tick;
+    }
 }
 
 }  // namespace

@@ -6,8 +6,14 @@
 
 #include "tests/QtPrinters.h"
 
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "common/QPainterCanvas.h"
 #include "common/RecordingCanvas.h"
 #include "measurement/SpectrumAnalysis.h"
+#include "measurement/SpectrumView.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -291,6 +297,48 @@ TEST_F(SpectrumViewTest, EqualHarmonicMagnitudesGoToTheLowerBin) {
 TEST(LogFFTswitchTextTest, CheckedReadsLogUncheckedLin) {
     EXPECT_EQ(LogFFTswitchText(true), "LOG");
     EXPECT_EQ(LogFFTswitchText(false), "LIN");
+}
+
+// The screen image keeps the still parts of each axis; after every tick of a sequence that
+// switches the axis back and forth, moves the peak and turns steadiness on and off, it is the
+// image of a whole drawing, and the measurement is the same.
+TEST(SpectrumScreenTest, EveryTickIsPixelIdenticalToAWholeDrawing) {
+    QImage bitmap = makeViewBitmap(kViewWidth, kViewHeight);
+    SpectrumView view(bitmap);
+    MeasurementState kept, whole;
+    struct Tick {
+        int peakBin;
+        bool stable;
+        bool logAxis;
+    };
+    const Tick ticks[] = {{41, true, true}, {41, true, true}, {82, false, true}, {20, true, false},
+                          {20, true, false}, {300, true, true}, {5, true, false}, {41, true, true}};
+    int tick = 0;
+    for (const Tick& t : ticks) {
+        std::array<float, kSpectrumBins> spectrum{};
+        for (int k = 0; k < kSpectrumBins; ++k) spectrum[static_cast<size_t>(k)] = 1e-4f * static_cast<float>(1 + (k * 7 + tick) % 13);
+        for (int h = 1; h <= 4; ++h) {
+            const int bin = h * t.peakBin;
+            if (bin + 1 < kSpectrumBins) spectrum[static_cast<size_t>(bin)] = 0.2f / static_cast<float>(h * h);
+            if (bin + 1 < kSpectrumBins) spectrum[static_cast<size_t>(bin + 1)] = 0.05f / static_cast<float>(h);
+        }
+        kept.SpectrumData = spectrum;
+        whole.SpectrumData = spectrum;
+        view.AnalyzeSpectrum(kept, t.stable, 0, t.logAxis);
+
+        QImage wholeImage = makeViewBitmap(kViewWidth, kViewHeight);
+        {
+            QPainter painter(&wholeImage);
+            QPainterCanvas canvas(painter);
+            AnalyzeSpectrum(canvas, kViewWidth, kViewHeight, whole, t.stable, 0, t.logAxis);
+        }
+        ASSERT_EQ(bitmap, wholeImage) << "tick " << tick;
+        EXPECT_EQ(kept.MeasuredFrequency, whole.MeasuredFrequency);
+        EXPECT_EQ(kept.HarmonicPercent, whole.HarmonicPercent);
+        EXPECT_EQ(kept.DetectedTonewheel, whole.DetectedTonewheel);
+        EXPECT_EQ(kept.LevelValid, whole.LevelValid);
+        ++tick;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QRegion>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -388,6 +391,49 @@ TEST_F(TableWindowTest, TheSelectedRowsFixedCellsStandOutAndTheHeaderStaysOnTop)
     const QImage image = grid.grab().toImage();
     const QRect factoryColumn = grid.visualRect(table.index(90, ColFactory)).translated(grid.viewport()->pos());
     EXPECT_EQ(image.pixelColor(factoryColumn.right() - 3, grid.viewport()->y() + 9), HeaderColors[ColFactory].toQColor());
+}
+
+// Collects what a widget is asked to repaint.
+class PaintedRegion final : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A measurement moves the current row and writes a few cells every tick: the grid repaints the
+// rows whose shading changes and the cells written, not the whole grid.
+TEST_F(TableWindowTest, TheGridRepaintsOnlyTheRowsAndCellsThatChange) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.selectCell(ColLevel, 8);
+    QCoreApplication::processEvents();
+    PaintedRegion painted(grid.viewport());
+    const auto rowRect = [&](int row) {
+        return QRect(0, grid.rowViewportPosition(row), grid.viewport()->width(), grid.rowHeight(row));
+    };
+
+    table.setCurrentRow(9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.contains(rowRect(8)) && painted.region.contains(rowRect(9)));
+    EXPECT_EQ(painted.region - rowRect(8) - rowRect(9), QRegion());
+
+    painted.region = QRegion();
+    table.setCell(ColScaled, 9, QStringLiteral("12.3"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.region, QRegion(grid.visualRect(table.index(9, ColScaled))));
+
+    painted.region = QRegion();
+    table.setCurrentRow(9);
+    table.setCell(ColScaled, 9, QStringLiteral("12.3"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.isEmpty()) << "nothing changed";
 }
 
 TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells) {

@@ -1,0 +1,22 @@
+#include "measurement/SpectrumView.h"
+
+namespace ws {
+
+const SpectrumAxes& SpectrumView::axesFor(bool logAxis) {
+    std::optional<SpectrumAxes>& axes = axes_[logAxis ? 1 : 0];
+    if (!axes || axes->W != bitmap_.width() || axes->H != bitmap_.height())
+        axes.emplace(bitmap_.width(), bitmap_.height(), logAxis);
+    return *axes;
+}
+
+void SpectrumView::AnalyzeSpectrum(MeasurementState& state, bool stable, int colorRow, bool logAxis) {
+    const SpectrumAxes& axes = axesFor(logAxis);
+    const QImage& background = backgrounds_.background(logAxis ? 1 : 0, bitmap_.size(),
+                                                       [&axes](Canvas& canvas) { DrawSpectrumBackground(canvas, axes); });
+    CopyViewImage(bitmap_, background, bitmap_.rect());
+    QPainter painter(&bitmap_);
+    QPainterCanvas canvas(painter);
+    AnalyzeSpectrumOnBackground(canvas, axes, state, stable, colorRow);
+}
+
+}  // namespace ws
