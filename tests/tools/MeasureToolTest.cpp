@@ -130,6 +130,12 @@ TEST_F(MeasureToolTest, StartsFromAGivenTable) {
     EXPECT_NE(table.cell(ColLevel, 46), "0");
 }
 
+TEST_F(MeasureToolTest, TellsItsVersion) {
+    const ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "wheelsight-measure " WHEELSIGHT_VERSION "\n");
+}
+
 TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 3, 2, 0.5)));
     ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>(4800, 1000)));
