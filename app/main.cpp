@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/StartFailure.h"
 #include "app/StartOptions.h"
 #include "app/TerminationSignal.h"
 #include "app/Vireo_Analyzer_main.h"
 
 int main(int argc, char** argv) {
+    ws::catchStartFailures();
     std::optional<ws::StartOptions> options;
     {
         // The command line is read before any window system is opened, so --help works
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // Lets Wayland compositors match the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.lindqvark.Wheelsight"));
     ws::TForm12 form(*options);
     ws::TerminationSignal termination([&form] { form.CloseAnalyzer1->trigger(); });
     return QApplication::exec();

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <sndfile.h>
+#include <utility>
 
 #include "measurement/MeasurementState.h"
 
@@ -31,14 +33,33 @@ std::unique_ptr<RecordingFile> RecordingFile::open(const QString& path, bool loo
                     .arg(kSampleRate);
         return nullptr;
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(file, info.channels, info.frames, loop));
+    std::unique_ptr<RecordingFile> recording(new RecordingFile(file, shown, info.channels, info.frames, loop));
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (encoding == SF_FORMAT_FLOAT || encoding == SF_FORMAT_DOUBLE) recording->countNonFinite();
+    return recording;
 }
 
-RecordingFile::RecordingFile(sf_private_tag* file, int channels, std::int64_t frames, bool loop)
-    : file_(file), channels_(channels), frames_(frames), loop_(loop),
+RecordingFile::RecordingFile(sf_private_tag* file, QString shownPath, int channels, std::int64_t frames, bool loop)
+    : file_(file), shownPath_(std::move(shownPath)), channels_(channels), frames_(frames), loop_(loop),
       interleaved_(kReadFrames * static_cast<std::size_t>(channels)) {}
 
 RecordingFile::~RecordingFile() { sf_close(file_); }
+
+void RecordingFile::countNonFinite() {
+    sf_count_t read = 0;
+    while ((read = sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(kReadFrames))) > 0) {
+        const auto end = interleaved_.begin() + read * channels_;
+        nonFinite_ += std::count_if(interleaved_.begin(), end, [](float sample) { return !std::isfinite(sample); });
+    }
+    sf_seek(file_, 0, SEEK_SET);
+}
+
+QString RecordingFile::silencedNotice() const {
+    if (nonFinite_ == 0) return {};
+    return QStringLiteral("The recording %1 holds %2 samples that are not numbers (NaN or infinite). They are measured as silence.")
+        .arg(shownPath_)
+        .arg(nonFinite_);
+}
 
 void RecordingFile::render(float* out, std::size_t count) {
     bool rewound = false;  // a file that gives nothing even from its start ends in silence
@@ -46,9 +67,13 @@ void RecordingFile::render(float* out, std::size_t count) {
         const std::size_t wanted = std::min(count, kReadFrames);
         const auto read = static_cast<std::size_t>(std::max<sf_count_t>(0, sf_readf_float(file_, interleaved_.data(), static_cast<sf_count_t>(wanted))));
         for (std::size_t i = 0; i < read; ++i) {
-            float sum = 0.0f;
-            for (int c = 0; c < channels_; ++c) sum += interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
-            out[i] = sum / static_cast<float>(channels_);
+            // In double: the sum of two channels near the float limit would overflow to infinity.
+            double sum = 0.0;
+            for (int c = 0; c < channels_; ++c) {
+                const float sample = interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+                if (std::isfinite(sample)) sum += sample;
+            }
+            out[i] = static_cast<float>(sum / channels_);
         }
         out += read;
         count -= read;

@@ -1,6 +1,7 @@
 #pragma once
 // A recording file (WAV, FLAC, anything libsndfile reads) as a source of mono samples at 44100
-// per second: several channels are mixed to one.
+// per second: several channels are mixed to one. Samples that are not numbers (NaN or infinite,
+// which only floating-point files can hold) are silence.
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -24,15 +25,24 @@ public:
 
     // Length in samples per channel.
     std::int64_t frames() const { return frames_; }
+    // How many samples of the file are not numbers (all channels counted), found when it opened.
+    std::int64_t nonFiniteSamples() const { return nonFinite_; }
+    // For the user when the file holds such samples, else empty: how many, and that they are
+    // measured as silence.
+    QString silencedNotice() const;
     void render(float* out, std::size_t count) override;
 
 private:
-    RecordingFile(sf_private_tag* file, int channels, std::int64_t frames, bool loop);
+    RecordingFile(sf_private_tag* file, QString shownPath, int channels, std::int64_t frames, bool loop);
+    // Reads the whole file once and counts its non-finite samples, then goes back to its start.
+    void countNonFinite();
 
     sf_private_tag* file_;
+    QString shownPath_;
     int channels_;
     std::int64_t frames_;
     bool loop_;
+    std::int64_t nonFinite_ = 0;
     std::vector<float> interleaved_;
 };
 

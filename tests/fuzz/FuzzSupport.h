@@ -2,6 +2,7 @@
 // What every fuzz target shares: the readers take file names, so each input is written to a
 // file in a private temporary folder first; a broken promise aborts, which the fuzzer reports.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -43,7 +44,14 @@ public:
     }
 
 private:
-    QTemporaryDir folder_;
+    // In memory where the system offers it: saves end with a sync to disk, which would slow
+    // every input down to the disk's pace.
+    static QString base() {
+        const QString memory = QStringLiteral("/dev/shm");
+        return QDir(memory).exists() ? memory : QDir::tempPath();
+    }
+
+    QTemporaryDir folder_{base() + QStringLiteral("/wheelsight-fuzz-XXXXXX")};
 };
 
 // Every cell of the table, row by row, for comparing a table before and after a refused file.

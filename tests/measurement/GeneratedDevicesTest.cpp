@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -40,7 +42,7 @@ protected:
 
 TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
     // Stereo: left 0.5, 0.25, -0.5; right -0.25, 0.25, 0.0 of full scale.
-    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -8192, 8192, 8192, -16384, 0}));
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, std::vector<short>{16384, -8192, 8192, 8192, -16384, 0}));
     struct Case {
         bool loop;
         std::vector<float> expected;
@@ -54,11 +56,28 @@ TEST_F(RecordingFileTest, MixesChannelsAndLoopsOrEndsInSilence) {
         ASSERT_NE(file, nullptr) << error.toStdString();
         EXPECT_EQ(file->frames(), 3);
         EXPECT_EQ(render(*file, 7), c.expected) << c.loop;
+        EXPECT_EQ(file->silencedNotice(), QString());
     }
 }
 
+TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
+    // Stereo floating point: a NaN beside 0.5, infinity beside -0.25, and two channels whose sum
+    // exceeds the float range.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(writeWav(path("float.wav"), 44100, 2, std::vector<float>{0.5f, nan, inf, -0.25f, 3e38f, 3e38f, 0.5f, 0.25f}));
+    QString error;
+    auto file = RecordingFile::open(path("float.wav"), true, error);
+    ASSERT_NE(file, nullptr) << error.toStdString();
+    EXPECT_EQ(file->nonFiniteSamples(), 2);
+    EXPECT_EQ(file->silencedNotice(),
+              QStringLiteral("The recording %1 holds 2 samples that are not numbers (NaN or infinite). They are measured as silence.")
+                  .arg(QDir::toNativeSeparators(path("float.wav"))));
+    // Counting read the file once; playing starts at its beginning all the same.
+    EXPECT_EQ(render(*file, 6), (std::vector<float>{0.25f, -0.125f, 3e38f, 0.375f, 0.25f, -0.125f}));
+}
+
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, {100, 200}));
+    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>{100, 200}));
     QFile text(path("notes.wav"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a recording\n");

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -128,6 +129,26 @@ TEST_F(MeasureToolTest, StartsFromAGivenTable) {
     EXPECT_EQ(table.cell(ColScaled, 20), "33") << "the whole Scaled column follows the shift";
     EXPECT_EQ(table.cell(ColRef, 46), "12.5");
     EXPECT_NE(table.cell(ColLevel, 46), "0");
+}
+
+TEST_F(MeasureToolTest, SamplesThatAreNotNumbersAreMeasuredAsSilence) {
+    // A floating-point recording of tonewheel 46 whose every 7th sample is NaN: once these gave
+    // full-scale spikes, measured as tonewheel 91.
+    const auto samples = tone(46, 3000, 3, 2, 2.0);
+    std::vector<float> damaged(samples.size());
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        damaged[n] = n % 7 == 6 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(samples[n]) / 32768;
+    ASSERT_TRUE(writeWav(path("nan.wav"), 44100, 1, damaged));
+    const ToolRun run = runTool({path("nan.wav"), "-o", path("out.vra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("holds %1 samples that are not numbers (NaN or infinite). They are measured as silence.")
+                                     .arg(samples.size() / 7)))
+        << run.err.toStdString();
+    load(path("out.vra"));
+    const double level = peakOf(samples) * 100.0 / 125 / 200 * 85 / 100;
+    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), level, 0.01 * level);
+    for (int row = 1; row < table.rowCount(); ++row)
+        if (row != 46) EXPECT_EQ(table.cell(ColLevel, row), "0") << "row " << row;
 }
 
 TEST_F(MeasureToolTest, TellsItsVersion) {

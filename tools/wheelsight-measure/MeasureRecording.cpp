@@ -67,6 +67,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     auto recording = RecordingFile::open(options.recording, false, error);
     if (!recording) return {error, {}};
     const std::int64_t frames = recording->frames();
+    const QString notice = recording->silencedNotice();
     for (const QString& path : {options.output, options.exportFile})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return {problem, {}};
@@ -118,6 +119,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         if (const FileOutcome exported = ExportScaledLevels(table, options.exportFile); !exported.ok()) return {exported.warning, {}};
 
     MeasureResult result;
+    result.notice = notice;
     for (int tonewheel : measured)
         result.rows.push_back({tonewheel, NoteName(tonewheel), table.cell(ColLevel, tonewheel), table.cell(ColDistort, tonewheel)});
     return result;

@@ -27,7 +27,8 @@ struct MeasuredRow {
 };
 
 struct MeasureResult {
-    QString error;  // empty on success
+    QString error;   // empty on success
+    QString notice;  // what the user should know of a successful run (samples that are not numbers)
     std::vector<MeasuredRow> rows;
 };
 

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
         printError(result.error);
         return kExitFailed;
     }
+    if (!result.notice.isEmpty()) printError(result.notice);
     for (const ws::MeasuredRow& row : result.rows)
         std::printf("%2d  %-4s  %7s mV  distortion %5s %%\n", row.tonewheel, qPrintable(row.note), qPrintable(row.level),
                     qPrintable(row.distort.isEmpty() ? QStringLiteral("0") : row.distort));
