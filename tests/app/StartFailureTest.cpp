@@ -14,8 +14,8 @@ namespace {
 void writeHelper(const QTemporaryDir& dir, const QString& name, int exitCode) {
     QFile script(dir.filePath(name));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/shown-by-%1\"\nexit %2\n")
-                     .arg(name)
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
+                     .arg(dir.filePath("shown-by-" + name))
                      .arg(exitCode)
                      .toUtf8());
     script.close();

@@ -27,9 +27,9 @@ struct MeasuredRow {
 };
 
 struct MeasureResult {
-    QString error;   // empty on success
-    QString notice;  // what the user should know of a successful run (samples that are not numbers)
+    QString error;  // empty on success
     std::vector<MeasuredRow> rows;
+    QString notice = {};  // what the user should know of a successful run (samples that are not numbers)
 };
 
 inline constexpr double kSecondsPerTick = 0.06;
