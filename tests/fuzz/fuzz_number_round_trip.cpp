@@ -6,6 +6,7 @@
 // - any text that reads as a number has a shortest form that reads back to the same number.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "FuzzSupport.h"
 #include "common/NumberFormat.h"
