@@ -5,11 +5,15 @@
 #include <QMutexLocker>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <spawn.h>
+#include <sys/wait.h>
+
 extern char** environ;
+#endif
 
 namespace ws {
 namespace {
@@ -22,8 +26,9 @@ QMutex keptLock;
 QStringList kept;  // guarded by keptLock; messages arrive from any thread
 
 // Runs program with arguments, searched in PATH, and waits for it; true when it ran and said
-// it succeeded.
+// it succeeded. The helpers are those of Unix desktops; elsewhere there are none.
 bool runHelper(const QByteArray& program, const QList<QByteArray>& arguments) {
+#ifdef Q_OS_UNIX
     std::vector<char*> argv;
     QByteArray name = program;
     argv.push_back(name.data());
@@ -37,6 +42,11 @@ bool runHelper(const QByteArray& program, const QList<QByteArray>& arguments) {
         if (errno != EINTR) return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#else
+    Q_UNUSED(program);
+    Q_UNUSED(arguments);
+    return false;
+#endif
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
