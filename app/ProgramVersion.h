@@ -7,9 +7,10 @@ namespace ws {
 
 inline constexpr double kProgramVersion = 0.96;
 
+// "0.96": the version as --version, the caption and the About dialog show it.
+inline QString programVersion() { return FormatFloat(u"#0.##", kProgramVersion); }
+
 // "Tevo Wheelsight Version 0.96": the main window's caption once start-up has begun.
-inline QString programCaption() {
-    return QStringLiteral("Tevo Wheelsight Version ") + FormatFloat(u"#0.##", kProgramVersion);
-}
+inline QString programCaption() { return QStringLiteral("Tevo Wheelsight Version ") + programVersion(); }
 
 }  // namespace ws

@@ -3,6 +3,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include "app/ProgramVersion.h"
+
 namespace ws {
 
 std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int& exitCode, QString& message) {
@@ -16,7 +18,9 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
                                     QStringLiteral("Adds a device per channel that plays the recording FILE (WAV, FLAC) in real "
                                                    "time, looping."),
                                     QStringLiteral("FILE"));
-    parser.addOptions({help, demo, replay});
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the program's version."));
+    parser.addOptions({help, version, demo, replay});
 
     auto refuse = [&](const QString& error) -> std::optional<StartOptions> {
         exitCode = 2;
@@ -28,6 +32,10 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
     if (!parser.parse(arguments)) return refuse(parser.errorText());
     if (parser.isSet(help)) {
         message = parser.helpText();
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        message = QStringLiteral("wheelsight %1\n").arg(programVersion());
         return std::nullopt;
     }
     if (!parser.positionalArguments().isEmpty())

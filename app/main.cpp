@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/StartFailure.h"
 #include "app/StartOptions.h"
 #include "app/TerminationSignal.h"
 #include "app/Vireo_Analyzer_main.h"
 
 int main(int argc, char** argv) {
+    ws::catchStartFailures();
     std::optional<ws::StartOptions> options;
     {
         // The command line is read before any window system is opened, so --help works
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    // Lets Wayland compositors match the windows with the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.lindqvark.Wheelsight"));
     std::unique_ptr<ws::TForm12> form;
     // While start-up runs there is no window to close yet: the handler closes the message box
     // start-up waits in, and the program ends as soon as start-up is through.

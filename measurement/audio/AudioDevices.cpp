@@ -31,6 +31,7 @@ std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& op
                 break;
             }
             channels = recording->channels();
+            if (const QString notice = recording->silencedNotice(); !notice.isEmpty()) notifier.showWarning(notice);
             devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(options.replayFile, channel, channels), std::move(recording)));
         }
     }

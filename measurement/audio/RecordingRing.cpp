@@ -12,9 +12,9 @@ namespace {
 // after this many tries it keeps the last one rather than stall the user-interface thread.
 constexpr int kReadAttempts = 4;
 
+// Clipped before rounding: a value beyond the range of long would round to an unspecified one.
 std::int16_t scaled(float fullScale, float gain) {
-    const long v = std::lrintf(fullScale * gain);
-    return static_cast<std::int16_t>(std::clamp(v, -32768L, 32767L));
+    return static_cast<std::int16_t>(std::lrintf(std::clamp(fullScale * gain, -32768.0f, 32767.0f)));
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ TEST(ProgramSmokeTest, RunsWithTheDemoDeviceAndClosesCleanlyOnTermination) {
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
     ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_FALSE(program.waitForFinished(3000)) << "ended on its own: " << program.readAllStandardError().toStdString();
+    // Long enough for start-up to finish (and the handler of SIGTERM to be in place) also in the
+    // sanitizer build, where the full unwinder makes every allocation slow.
+    EXPECT_FALSE(program.waitForFinished(8000)) << "ended on its own: " << program.readAllStandardError().toStdString();
 
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(10000));

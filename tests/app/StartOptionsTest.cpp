@@ -10,7 +10,7 @@
 namespace ws {
 namespace {
 
-TEST(StartOptionsTest, AcceptsDemoReplayAndHelpOnly) {
+TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("generator.wav"));
     QFile file(recording);
@@ -33,7 +33,9 @@ TEST(StartOptionsTest, AcceptsDemoReplayAndHelpOnly) {
         {{"-h"}, false, 0, false, {}, "Usage: "},
         {{"--replay", dir.filePath("missing.wav")}, false, 2, false, {}, "No such recording: " + dir.filePath("missing.wav")},
         {{"--replay"}, false, 2, false, {}, "Missing value after '--replay'."},
-        {{"--version"}, false, 2, false, {}, "Unknown option 'version'."},
+        {{"--version"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
+        {{"-v", "--demo"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
+        {{"--verbose"}, false, 2, false, {}, "Unknown option 'verbose'."},
         {{"--demo", "table.vra"}, false, 2, false, {}, "Unexpected argument: table.vra"},
     };
     for (const Case& c : cases) {
@@ -44,7 +46,7 @@ TEST(StartOptionsTest, AcceptsDemoReplayAndHelpOnly) {
         EXPECT_EQ(options.has_value(), c.runs);
         EXPECT_EQ(exitCode, c.exitCode);
         EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
-        if (!c.runs) {
+        if (!c.runs && !c.arguments.contains("--version") && !c.arguments.contains("-v")) {
             EXPECT_TRUE(message.contains("--replay <FILE>")) << "help shown";
         }
         if (!options) continue;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -41,8 +43,8 @@ protected:
 TEST_F(RecordingFileTest, ReadsOneChannelAndLoopsOrEndsInSilence) {
     // Stereo: left 0.5, 0.25, -0.5; right -0.5, 0.25, 0.0 of full scale. Mixed, the first
     // sample would cancel to 0.
-    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {16384, -16384, 8192, 8192, -16384, 0}));
-    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, {8192, -8192}));
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, std::vector<short>{16384, -16384, 8192, 8192, -16384, 0}));
+    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, std::vector<short>{8192, -8192}));
     struct Case {
         const char* file;
         int channel;
@@ -60,11 +62,37 @@ TEST_F(RecordingFileTest, ReadsOneChannelAndLoopsOrEndsInSilence) {
         ASSERT_NE(file, nullptr) << error.toStdString();
         EXPECT_EQ(file->channels(), QString::fromLatin1(c.file) == "stereo.wav" ? 2 : 1);
         EXPECT_EQ(render(*file, 7), c.expected) << c.file << " channel " << c.channel << (c.loop ? ", looping" : "");
+        EXPECT_EQ(file->silencedNotice(), QString());
+    }
+}
+
+TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
+    // Stereo floating point: infinity in the left channel, a NaN in the right, and a sample near
+    // the float limit in each.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(writeWav(path("float.wav"), 44100, 2, std::vector<float>{0.5f, nan, inf, -0.25f, 3e38f, 3e38f, 0.5f, 0.25f}));
+    struct Case {
+        int channel;
+        std::vector<float> expected;
+    } const cases[] = {
+        {0, {0.5f, 0.0f, 3e38f, 0.5f, 0.5f, 0.0f}},
+        {1, {0.0f, -0.25f, 3e38f, 0.25f, 0.0f, -0.25f}},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        auto file = RecordingFile::open(path("float.wav"), c.channel, true, error);
+        ASSERT_NE(file, nullptr) << error.toStdString();
+        EXPECT_EQ(file->nonFiniteSamples(), 1) << c.channel;
+        EXPECT_EQ(file->silencedNotice(),
+                  QStringLiteral("The recording %1 holds 1 samples that are not numbers (NaN or infinite). They are measured as silence.")
+                      .arg(QDir::toNativeSeparators(path("float.wav"))));
+        // Counting read the file once; playing starts at its beginning all the same.
+        EXPECT_EQ(render(*file, 6), c.expected) << c.channel;
     }
 }
 
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, {100, 200}));
+    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>{100, 200}));
     QFile text(path("notes.wav"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a recording\n");
@@ -81,8 +109,8 @@ TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
         EXPECT_TRUE(error.startsWith(start)) << error.toStdString();
         EXPECT_GT(error.size(), start.size()) << error.toStdString();
     }
-    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, {100, 200}));
-    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, {100, 200}));
+    ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, std::vector<short>{100, 200}));
+    ASSERT_TRUE(writeWav(path("mono.wav"), 44100, 1, std::vector<short>{100, 200}));
     EXPECT_EQ(RecordingFile::open(path("stereo.wav"), 2, true, error), nullptr);
     EXPECT_EQ(error, QStringLiteral("The recording %1 has 2 channels: there is no channel 3.").arg(shown("stereo.wav")));
     EXPECT_EQ(RecordingFile::open(path("mono.wav"), 1, true, error), nullptr);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -144,6 +145,19 @@ TEST(PortAudioRecordingTest, ARecordingThatCannotBeReplayedIsReportedAndLeftOut)
     const auto names = deviceNames(*library);
     EXPECT_EQ(std::count(names.begin(), names.end(), ReplayDeviceName(home.path("48k.wav"), 0, 1)), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), SimulatedGeneratorName()), 0);
+}
+
+TEST(PortAudioRecordingTest, ARecordingWithSamplesThatAreNotNumbersIsReplayedWithANotice) {
+    VirtualAlsaHome home;
+    std::vector<float> samples(4410, 0.25f);
+    samples[7] = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(writeWav(home.path("float.wav"), 44100, 1, samples));
+    RecordingNotifier notifier;
+    auto library = createRecordingEngine({false, home.path("float.wav")}, notifier);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("holds 1 samples that are not numbers"))) << notifier.messages[0].text.toStdString();
+    const auto names = deviceNames(*library);
+    EXPECT_EQ(names.back(), ReplayDeviceName(home.path("float.wav"), 0, 1));
 }
 
 // A probe may sit on either input of a stereo recorder: each channel is a device of its own,

@@ -29,6 +29,8 @@ TEST(RecordingRingTest, GainRoundingAndClipping) {
         {1.0f, 1.0f, 32767},   // full scale clips to the largest 16-bit value
         {-1.0f, 1.0f, -32768},
         {-3.0f, 1.0f, -32768},
+        {1e30f, 1.0f, 32767},  // beyond the range of a long: still clipped on its own side
+        {-1e30f, 1.0f, -32768},
         {0.7f, 0.0f, 0},       // a muted input
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -239,6 +240,32 @@ TEST_F(MeasureToolTest, RowsMissingFromTheTableAreReported) {
     EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 30)), shownLevel(3000), 0.02 * shownLevel(3000));
 }
 
+TEST_F(MeasureToolTest, SamplesThatAreNotNumbersAreMeasuredAsSilence) {
+    // A floating-point recording of tonewheel 46 whose every 7th sample is NaN: once these gave
+    // full-scale spikes, measured as tonewheel 91.
+    const auto samples = tone(46, 3000, 3, 2, 2.0);
+    std::vector<float> damaged(samples.size());
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        damaged[n] = n % 7 == 6 ? std::numeric_limits<float>::quiet_NaN() : static_cast<float>(samples[n]) / 32768;
+    ASSERT_TRUE(writeWav(path("nan.wav"), 44100, 1, damaged));
+    const ToolRun run = runTool({path("nan.wav"), "-o", path("out.vra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("holds %1 samples that are not numbers (NaN or infinite). They are measured as silence.")
+                                     .arg(samples.size() / 7)))
+        << run.err.toStdString();
+    load(path("out.vra"));
+    const double level = peakOf(samples) * 100.0 / 125 / 200 * 85 / 100;
+    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), level, 0.01 * level);
+    for (int row = 1; row < table.rowCount(); ++row)
+        if (row != 46) EXPECT_EQ(table.cell(ColLevel, row), "0") << "row " << row;
+}
+
+TEST_F(MeasureToolTest, TellsItsVersion) {
+    const ToolRun run = runTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "wheelsight-measure " WHEELSIGHT_VERSION "\n");
+}
+
 TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 3, 2, 0.5)));
     ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>(4800, 1000)));
@@ -246,7 +273,7 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(writeWav(path("silent.wav"), 44100, 1, silence(2.0)));
     ASSERT_TRUE(writeWav(path("quiet.wav"), 44100, 1, tone(46, 240, 0, 0, 2.0)));  // below the scope's trigger
     ASSERT_TRUE(writeWav(path("short.wav"), 44100, 1, tone(46, 3000, 0, 0, 0.1)));
-    ASSERT_TRUE(writeWav(path("empty.wav"), 44100, 1, {}));
+    ASSERT_TRUE(writeWav(path("empty.wav"), 44100, 1, std::vector<short>{}));
     table.resetToDefault();
     ASSERT_TRUE(SaveStringGrid(table, path("start.vra")).ok());
     QStringList shortRows = QString::fromUtf8(bytesOf(path("start.vra"))).split(QStringLiteral("\r\n")).mid(0, 30);

@@ -95,6 +95,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
                     .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
     const int channels = recording->channels();
+    const QString notice = recording->silencedNotice();
     for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
@@ -146,6 +147,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
 
     MeasureResult result;
+    result.notice = notice;
     for (int tonewheel : measured) {
         if (tonewheel < table.rowCount())
             result.rows.push_back({tonewheel, NoteName(tonewheel), table.cell(ColLevel, tonewheel), table.cell(ColDistort, tonewheel)});

@@ -36,6 +36,7 @@ struct MeasureResult {
     QString error;  // empty on success
     std::vector<MeasuredRow> rows;  // written into the table, by tonewheel
     std::vector<int> notWritten;    // measured, but the table has no such row
+    QString notice = {};             // what the user should know of a successful run (samples that are not numbers)
 };
 
 inline constexpr double kSecondsPerTick = 0.06;

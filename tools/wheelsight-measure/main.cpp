@@ -51,11 +51,13 @@ int main(int argc, char** argv) {
     // The views of the tick are drawn off screen; text needs a platform but never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(WHEELSIGHT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Measures a recording of a tonewheel generator (44100 samples per second) tick by tick, as the "
         "analyser does with its input, and writes the level table."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("RECORDING"), QStringLiteral("The recording to measure (WAV, FLAC, ...)."));
     parser.addOptions({
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The table file to write."), QStringLiteral("TABLE.vra")},
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
         printError(result.error);
         return kExitFailed;
     }
+    if (!result.notice.isEmpty()) printError(result.notice);
     for (const ws::MeasuredRow& row : result.rows)
         std::printf("%2d  %-4s  %7s mV  distortion %5s %%\n", row.tonewheel, qPrintable(row.note), qPrintable(row.level),
                     qPrintable(row.distort.isEmpty() ? QStringLiteral("0") : row.distort));
