@@ -86,7 +86,9 @@ FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& file
         const QString text = commasToPoints(file.lines[i]);
         const std::optional<double> value = numberFormat().parse(text);
         if (value && *value >= 0) {
-            table.setCell(column, row++, text);
+            // Without the blanks around the number: a form feed or vertical tab there would end
+            // the cell's one line before the number.
+            table.setCell(column, row++, text.trimmed());
         } else if (!text.trimmed().isEmpty() && !isHeader(i, text)) {
             passedOver.append(i + 1);
         }

@@ -70,8 +70,10 @@ TEST_F(LevelColumnFilesTest, AShortGeneratorLineIsReportedWithItsLineNumberAndCh
 }
 
 TEST_F(LevelColumnFilesTest, ColumnImportTakesNonNegativeNumbersInOrder) {
-    QByteArray bytes = "Levels\r\n12,5\r\n-3\r\n\r\nword\r\n";
-    for (int v = 2; v <= 91; ++v) bytes += QByteArray::number(v) + "\r\n";
+    // Blanks around a number, a form feed among them, are not part of it (found by fuzzing: the
+    // cell's one line ended at the form feed, before the number).
+    QByteArray bytes = "Levels\r\n12,5\r\n-3\r\n\r\nword\r\n\f 2 \r\n";
+    for (int v = 3; v <= 91; ++v) bytes += QByteArray::number(v) + "\r\n";
     table.setCell(ColLevel, 92, "92 kept");
     ASSERT_TRUE(ImportLevelColumn(table, ColLevel, write("levels.txt", bytes)).ok());
     EXPECT_EQ(table.cell(ColLevel, 0), "Level");
