@@ -1,12 +1,17 @@
 // One second of measuring as the program does it: the main window recording from the simulated
-// tonewheel generator, 17 acquisition ticks each followed by the painting it causes (offscreen).
-// The CPU time is that of the user-interface thread; the generator's own thread is not counted.
+// tonewheel generator, 17 acquisition ticks 60 ms apart, each followed by the painting it causes
+// (offscreen). Paced in real time, so that every tick finds new samples and every view has
+// something new to draw, as in the running program; ticks run back to back would find the
+// same block again and draw nothing. The CPU time is that of the user-interface thread; the
+// generator's own thread and the waiting between ticks are not counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include "app/Vireo_Analyzer_main.h"
 #include "bench/BenchMain.h"
@@ -19,7 +24,8 @@
 namespace ws {
 namespace {
 
-constexpr int kTicksPerSecond = 17;  // 60 ms apart
+constexpr int kTicksPerSecond = 17;
+constexpr int kTickMilliseconds = 60;
 
 void BM_OneSecondOfMeasuring(benchmark::State& run) {
     QTemporaryDir home;
@@ -42,8 +48,11 @@ void BM_OneSecondOfMeasuring(benchmark::State& run) {
     QThread::msleep(200);
     QApplication::processEvents();
     int valid = 0;
+    QEventLoop loop;
     for (auto _ : run) {
         for (int tick = 0; tick < kTicksPerSecond; ++tick) {
+            QTimer::singleShot(kTickMilliseconds, &loop, &QEventLoop::quit);
+            loop.exec();
             window.TimerRefreshTimer();
             QApplication::processEvents();
             valid += window.state().LevelValid ? 1 : 0;
@@ -52,7 +61,8 @@ void BM_OneSecondOfMeasuring(benchmark::State& run) {
     run.counters["valid_ticks"] = benchmark::Counter(valid, benchmark::Counter::kAvgIterations);
     if (!notifier.messages.isEmpty()) run.SkipWithError(notifier.messages.join(QLatin1Char('\n')).toStdString().c_str());
 }
-BENCHMARK(BM_OneSecondOfMeasuring)->Unit(benchmark::kMillisecond);
+// Repeated by wall time: a second of measuring takes a second.
+BENCHMARK(BM_OneSecondOfMeasuring)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ws
@@ -60,5 +70,5 @@ BENCHMARK(BM_OneSecondOfMeasuring)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    return ws::RunBenchmarks(argc, argv, {"--benchmark_repetitions=5"});
+    return ws::RunBenchmarks(argc, argv, {"--benchmark_repetitions=5", "--benchmark_min_time=3"});
 }

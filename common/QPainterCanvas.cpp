@@ -1,10 +1,11 @@
 #include "common/QPainterCanvas.h"
 
+#include "common/ShapedText.h"
+
 #include <QFontMetrics>
-#include <QHash>
-#include <QStaticText>
 #include <QImage>
 #include <QPen>
+#include <algorithm>
 #include <cstdlib>
 
 namespace ws {
@@ -20,6 +21,41 @@ QImage makeViewBitmap(int width, int height) {
 QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    findDirectPixels();
+}
+
+void QPainterCanvas::findDirectPixels() {
+    directBits_ = nullptr;
+    QPaintDevice* device = painter_.device();
+    if (device == nullptr || device->devType() != QInternal::Image) return;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 || image->devicePixelRatio() != 1.0) return;
+    if (!painter_.combinedTransform().isIdentity() || painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return;
+    QRect area = image->rect();
+    if (painter_.hasClipping()) {
+        const QRegion clip = painter_.clipRegion();
+        if (clip.rectCount() > 1) return;
+        area &= clip.boundingRect();
+    }
+    // The painter writes into the image's buffer as it is, shared or not; so do we.
+    directBits_ = const_cast<uchar*>(image->constBits());
+    directStride_ = image->bytesPerLine();
+    directArea_ = area;
+}
+
+void QPainterCanvas::fillPixels(const QRect& area, QRgb colour) {
+    if (directBits_ == nullptr) {
+        painter_.fillRect(area, QColor::fromRgb(colour));
+        return;
+    }
+    const QRect inside = area & directArea_;
+    if (inside.isEmpty()) return;
+    const QRgb pixel = colour | 0xFF000000u;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(directBits_ + y * directStride_);
+        std::fill(row + inside.left(), row + inside.right() + 1, pixel);
+    }
 }
 
 QFont QPainterCanvas::qfont() const {
@@ -47,7 +83,7 @@ void QPainterCanvas::applyPen() {
 
 void QPainterCanvas::FillRect(int l, int t, int r, int b) {
     if (r <= l || b <= t) return;
-    painter_.fillRect(l, t, r - l, b - t, brush.colour.toQColor());
+    fillPixels(QRect(l, t, r - l, b - t), brush.colour.toQColor().rgb());
 }
 
 void QPainterCanvas::MoveTo(int x, int y) { current_ = QPoint(x, y); }
@@ -68,7 +104,7 @@ void QPainterCanvas::LineTo(int x, int y) {
         const int top = from.y() <= y ? from.y() : y + 1;
         const int width = from.y() == y ? std::abs(x - from.x()) : 1;
         const int height = from.x() == x ? std::abs(y - from.y()) : 1;
-        painter_.fillRect(left, top, width, height, pen.colour.toQColor());
+        fillPixels(QRect(left, top, width, height), pen.colour.toQColor().rgb());
         return;
     }
     // Walk the line pixel by pixel (Bresenham) so the end point is left out exactly as the
@@ -77,15 +113,15 @@ void QPainterCanvas::LineTo(int x, int y) {
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
     const bool steep = -dy > dx;  // runs are columns when steep, rows otherwise
-    const QColor colour = pen.colour.toQColor();
+    const QRgb colour = pen.colour.toQColor().rgb();
     int err = dx + dy;
     int runX = x0, runY = y0, runLength = 0;
     const auto flush = [&] {
         if (runLength == 0) return;
         if (steep)
-            painter_.fillRect(runX, sy > 0 ? runY : runY - runLength + 1, 1, runLength, colour);
+            fillPixels(QRect(runX, sy > 0 ? runY : runY - runLength + 1, 1, runLength), colour);
         else
-            painter_.fillRect(sx > 0 ? runX : runX - runLength + 1, runY, runLength, 1, colour);
+            fillPixels(QRect(sx > 0 ? runX : runX - runLength + 1, runY, runLength, 1), colour);
     };
     while (x0 != x || y0 != y) {
         if ((steep && x0 != runX) || (!steep && y0 != runY)) {
@@ -110,7 +146,7 @@ void QPainterCanvas::Ellipse(int l, int t, int r, int b) {
 }
 
 void QPainterCanvas::Rectangle(int l, int t, int r, int b) {
-    if (brush.solid) painter_.fillRect(l, t, r - l, b - t, brush.colour.toQColor());
+    if (brush.solid) fillPixels(QRect(l, t, r - l, b - t), brush.colour.toQColor().rgb());
     applyPen();
     const int inset = pen.width > 1 ? pen.width / 2 : 0;
     painter_.drawRect(QRect(l + inset, t + inset, r - l - 1 - 2 * inset, b - t - 1 - 2 * inset));
@@ -118,42 +154,16 @@ void QPainterCanvas::Rectangle(int l, int t, int r, int b) {
 
 void QPainterCanvas::FrameRect(int l, int t, int r, int b) {
     if (r <= l || b <= t) return;
-    const QColor c = brush.colour.toQColor();
-    painter_.fillRect(l, t, r - l, 1, c);
-    painter_.fillRect(l, b - 1, r - l, 1, c);
-    painter_.fillRect(l, t, 1, b - t, c);
-    painter_.fillRect(r - 1, t, 1, b - t, c);
+    const QRgb c = brush.colour.toQColor().rgb();
+    fillPixels(QRect(l, t, r - l, 1), c);
+    fillPixels(QRect(l, b - 1, r - l, 1), c);
+    fillPixels(QRect(l, t, 1, b - t), c);
+    fillPixels(QRect(r - 1, t, 1, b - t), c);
 }
 
 namespace {
 
-// Text shaped once and kept. The screen views draw mostly the same labels every 60 ms, and
-// shaping is the costliest part of drawing text. Kept for images only (printer pages are drawn
-// once, at their own resolution); used on the user-interface thread only.
-struct ShapedText {
-    QStaticText text;
-    int width = 0;
-    int height = 0;
-};
-
-const ShapedText& shapedForImage(const QString& text, const QFont& font, const QPaintDevice* device) {
-    static QHash<QString, ShapedText> cache;
-    constexpr qsizetype kMostTexts = 4096;  // a bound, since marker labels carry measured values
-    const QString key = font.key() + QLatin1Char('|') + QString::number(device->logicalDpiY()) + QLatin1Char('|') + text;
-    auto found = cache.constFind(key);
-    if (found != cache.constEnd()) return *found;
-    if (cache.size() >= kMostTexts) cache.clear();
-    const QFontMetrics metrics(font, device);
-    ShapedText shaped;
-    shaped.text.setText(text);
-    shaped.text.setTextFormat(Qt::PlainText);
-    shaped.text.setPerformanceHint(QStaticText::AggressiveCaching);
-    shaped.text.prepare(QTransform(), font);
-    shaped.width = metrics.horizontalAdvance(text);
-    shaped.height = metrics.height();
-    return *cache.insert(key, shaped);
-}
-
+// Shaped texts are kept for images only: printer pages are drawn once, at their own resolution.
 bool isImage(const QPaintDevice* device) { return device != nullptr && device->devType() == QInternal::Image; }
 
 }  // namespace
@@ -161,7 +171,7 @@ bool isImage(const QPaintDevice* device) { return device != nullptr && device->d
 QPainterCanvas::TextBox QPainterCanvas::measure(const QString& text) {
     applyFont();
     if (isImage(painter_.device())) {
-        const ShapedText& shaped = shapedForImage(text, painter_.font(), painter_.device());
+        const ShapedText& shaped = ShapedTextFor(text, painter_.font(), painter_.device());
         return TextBox{shaped.width, shaped.height};
     }
     const QFontMetrics metrics(painter_.font(), painter_.device());
@@ -172,8 +182,8 @@ void QPainterCanvas::TextOut(int x, int y, const QString& text) {
     applyFont();
     const QColor background = brush.colour.toQColor();
     if (isImage(painter_.device())) {
-        const ShapedText& shaped = shapedForImage(text, painter_.font(), painter_.device());
-        if (brush.solid) painter_.fillRect(x, y, shaped.width, shaped.height, background);
+        const ShapedText& shaped = ShapedTextFor(text, painter_.font(), painter_.device());
+        if (brush.solid) fillPixels(QRect(x, y, shaped.width, shaped.height), background.rgb());
         painter_.setPen(font.colour.toQColor());
         painter_.drawStaticText(x, y, shaped.text);
         return;
@@ -188,6 +198,9 @@ int QPainterCanvas::TextWidth(const QString& text) { return measure(text).width;
 
 int QPainterCanvas::TextHeight(const QString& text) { return measure(text).height; }
 
-void QPainterCanvas::SetScale(double factor) { painter_.setWorldTransform(QTransform::fromScale(factor, factor)); }
+void QPainterCanvas::SetScale(double factor) {
+    painter_.setWorldTransform(QTransform::fromScale(factor, factor));
+    findDirectPixels();
+}
 
 }  // namespace ws

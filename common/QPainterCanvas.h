@@ -14,6 +14,8 @@ namespace ws {
 class QPainterCanvas final : public Canvas {
 public:
     // Paints on an active painter owned by the caller (a printer page between newPage calls).
+    // The painter's clipping and transformation are taken as they are now: the caller leaves
+    // them alone while the canvas is in use.
     explicit QPainterCanvas(QPainter& painter);
 
     void FillRect(int l, int t, int r, int b) override;
@@ -36,8 +38,17 @@ private:
     void applyFont();
     QFont qfont() const;
     TextBox measure(const QString& text);
+    // Fills area with an opaque colour: written straight into the image when that paints the
+    // same pixels as the painter would, which makes the many small runs of a trace cheap.
+    void fillPixels(const QRect& area, QRgb colour);
+    void findDirectPixels();
 
     QPainter& painter_;
+    // The image's first row and the part of it that may be written directly; null when
+    // drawing has to go through the painter (a printer, a scale, a clip other than a rectangle).
+    uchar* directBits_ = nullptr;
+    qsizetype directStride_ = 0;
+    QRect directArea_;
     QPoint current_;
     Font appliedFont_;
     bool fontApplied_ = false;

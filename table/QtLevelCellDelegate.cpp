@@ -1,19 +1,54 @@
 #include "table/QtLevelCellDelegate.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include "common/ShapedText.h"
 
 namespace ws {
 
 void LevelCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (LevelTable::isSelectable(index.column(), index.row())) {
-        QStyledItemDelegate::paint(painter, option, index);
-        return;
-    }
     StringGridLevelsDrawCell(*painter, option, index.column(), index.row());
+}
+
+void LevelCellDelegate::drawCellText(QPainter& painter, const QRect& cell, const QFont& font, const QColor& colour,
+                                     const QString& text) const {
+    if (text.isEmpty()) return;
+    const ShapedText& shaped = ShapedTextFor(text, font, painter.device());
+    const QPoint at = cell.topLeft() + QPoint(4, 2);
+    const bool overflows = at.x() + shaped.width > cell.right() + 1 || at.y() + shaped.height > cell.bottom() + 1;
+    if (overflows) {
+        painter.save();
+        painter.setClipRect(cell);
+    }
+    painter.setPen(colour);
+    painter.setFont(font);
+    painter.drawStaticText(at, shaped.text);
+    if (overflows) painter.restore();
 }
 
 void LevelCellDelegate::StringGridLevelsDrawCell(QPainter& painter, const QStyleOptionViewItem& option, int column,
                                                  int row) const {
+    if (LevelTable::isSelectable(column, row)) {
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected) painter.fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        drawCellText(painter, option.rect, option.font,
+                     option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
+                     table_.cell(column, row));
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+            const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, option.widget);
+        }
+        return;
+    }
     const bool header = row == 0;
     const size_t c = static_cast<size_t>(column);
     QColor background;
@@ -28,14 +63,8 @@ void LevelCellDelegate::StringGridLevelsDrawCell(QPainter& painter, const QStyle
     QFont font = option.font;
     font.setBold(header || column == ColTonewheel);
 
-    painter.save();
-    painter.setClipRect(option.rect);
     painter.fillRect(option.rect, background);
-    painter.setPen(text);
-    painter.setFont(font);
-    painter.drawText(option.rect.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                     table_.cell(column, row));
-    painter.restore();
+    drawCellText(painter, option.rect, font, text, table_.cell(column, row));
 }
 
 QWidget* LevelCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -107,6 +107,45 @@ TEST_F(QPainterCanvasTest, SlantedLinesCoverTheBresenhamPixelsWithoutTheEndPoint
     }
 }
 
+// Lines and fills reaching past the image or a clip rectangle light only the pixels inside both,
+// whether they are written straight into the image (a rectangle clip) or go through the painter
+// (a clip of two rectangles, the same pixels).
+TEST_F(QPainterCanvasTest, DrawingStopsAtTheImageEdgeAndAtTheClip) {
+    const QRect clip(6, 4, 25, 20);
+    const auto draw = [](QImage& on, const QRegion& region) {
+        on.fill(Qt::black);
+        QPainter painter(&on);
+        painter.setClipRegion(region);
+        QPainterCanvas canvas(painter);
+        canvas.pen.colour = Rgb(0, 255, 0);
+        canvas.MoveTo(-10, -7);
+        canvas.LineTo(55, 41);
+        canvas.MoveTo(38, -3);
+        canvas.LineTo(1, 33);
+        canvas.MoveTo(-4, 12);
+        canvas.LineTo(60, 12);
+        canvas.brush.colour = Rgb(255, 0, 0);
+        canvas.FillRect(28, 20, 50, 50);
+        canvas.FrameRect(-2, -2, 9, 9);
+    };
+    QImage direct = makeViewBitmap(40, 30), painted = makeViewBitmap(40, 30);
+    draw(direct, QRegion(clip));
+    // The same rectangle as two halves: the painter does the drawing.
+    draw(painted, QRegion(clip.adjusted(0, 0, 0, -10)) + QRegion(clip.adjusted(0, 10, 0, 0)));
+    EXPECT_EQ(direct, painted);
+    int litOutside = 0, lit = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool on = (direct.pixel(x, y) & 0xFFFFFF) != 0;
+            lit += on;
+            litOutside += on && !clip.contains(x, y);
+        }
+    EXPECT_EQ(litOutside, 0);
+    EXPECT_GT(lit, 60);
+    EXPECT_EQ(direct.pixel(29, 23) & 0xFFFFFF, 0xFF0000u);  // the fill's corner inside the clip
+    EXPECT_EQ(direct.pixel(10, 12) & 0xFFFFFF, 0x00FF00u);  // the row line
+}
+
 TEST_F(QPainterCanvasTest, TextOutFillsItsBoxWithASolidBrushAndFrameRectUsesTheBrush) {
     int width = 0, height = 0;
     {

@@ -1,0 +1,24 @@
+#pragma once
+// Text shaped once and kept. The screen views and the level grid draw mostly the same texts
+// every 60 ms, and shaping is the costliest part of drawing text. Used on the user-interface
+// thread only.
+#include <QStaticText>
+#include <QString>
+
+class QFont;
+class QPaintDevice;
+
+namespace ws {
+
+struct ShapedText {
+    QStaticText text;
+    int width = 0;   // the advance, as QFontMetrics::horizontalAdvance
+    int height = 0;  // the line spacing, as QFontMetrics::height
+    int ascent = 0;
+};
+
+// text in font as it is drawn on device (shaped for the device's resolution). The reference
+// stays valid until the next call.
+const ShapedText& ShapedTextFor(const QString& text, const QFont& font, const QPaintDevice* device);
+
+}  // namespace ws
