@@ -1,6 +1,7 @@
 #pragma once
 // A recording device as the engine sees it: something that, once started, delivers mono samples
-// at 44100 per second to a sink on a thread of its own.
+// at 44100 per second to a sink, on a thread of its own or, for computed samples, when the
+// engine is about to read.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,8 @@ namespace ws {
 // shared source also follows the smallest block any of its clients asks for.
 inline constexpr std::size_t kCaptureBlock = 882;
 
-// Where a started device delivers. Called on the device's thread only: never blocks, allocates
-// or locks.
+// Where a started device delivers. Called on one thread at a time (the device's thread, or the
+// reading thread in deliverDue): never blocks, allocates or locks.
 class SampleSink {
 public:
     // count mono samples, full scale +-1.0.
@@ -36,6 +37,9 @@ public:
     // Stops delivering and closes the device: sink is not called after this returns. Does nothing
     // when not started. User-interface thread.
     virtual void stop() = 0;
+    // A device without a thread of its own delivers what has come due by now. Called by the
+    // engine before it reads the recording, on the user-interface thread.
+    virtual void deliverDue() {}
 };
 
 }  // namespace ws

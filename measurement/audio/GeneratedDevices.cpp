@@ -1,7 +1,6 @@
 #include "measurement/audio/GeneratedDevices.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "measurement/MeasurementState.h"
 
@@ -9,42 +8,34 @@ namespace ws {
 
 namespace {
 
-constexpr auto kPacedInterval = std::chrono::microseconds(kCaptureBlock * 1000000 / kSampleRate);
-// Behind by more than this (the machine was suspended), the device skips ahead instead of
-// delivering the missed time at once.
+// Behind by more than this (the machine was suspended, nobody read for a long time), the device
+// skips ahead instead of delivering the missed time at once.
 constexpr auto kMaxLag = std::chrono::seconds(1);
+constexpr std::int64_t kMaxLagBlocks = kMaxLag.count() * kSampleRate / static_cast<std::int64_t>(kCaptureBlock);
 constexpr std::size_t kSteppedBlock = 4096;
 
 }  // namespace
 
-PacedDevice::PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator)
-    : name_(std::move(name)), generator_(std::move(generator)), block_(kCaptureBlock) {}
-
-PacedDevice::~PacedDevice() { stop(); }
+PacedDevice::PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator, Clock clock)
+    : name_(std::move(name)), generator_(std::move(generator)), clock_(std::move(clock)), block_(kCaptureBlock) {}
 
 bool PacedDevice::start(SampleSink& sink) {
-    stop();
-    stopRequested_.store(false);
-    thread_ = std::thread([this, &sink] { deliver(sink); });
+    sink_ = &sink;
+    started_ = clock_();
+    deliveredBlocks_ = 0;
     return true;
 }
 
-void PacedDevice::stop() {
-    if (!thread_.joinable()) return;
-    stopRequested_.store(true);
-    thread_.join();
-}
+void PacedDevice::stop() { sink_ = nullptr; }
 
-// The delivering thread.
-void PacedDevice::deliver(SampleSink& sink) {
-    auto next = std::chrono::steady_clock::now();
-    while (!stopRequested_.load(std::memory_order_relaxed)) {
+void PacedDevice::deliverDue() {
+    if (sink_ == nullptr) return;
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock_() - started_).count();
+    const std::int64_t due = elapsed * kSampleRate / (static_cast<std::int64_t>(kCaptureBlock) * 1000000);
+    if (due - deliveredBlocks_ > kMaxLagBlocks) deliveredBlocks_ = due - 1;
+    for (; deliveredBlocks_ < due; ++deliveredBlocks_) {
         generator_->render(block_.data(), block_.size());
-        sink.write(block_.data(), block_.size());
-        next += kPacedInterval;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - next > kMaxLag) next = now;
-        std::this_thread::sleep_until(next);
+        sink_->write(block_.data(), block_.size());
     }
 }
 

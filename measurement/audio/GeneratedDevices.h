@@ -2,42 +2,46 @@
 // Devices whose samples are computed rather than recorded: the simulated tonewheel generator and
 // a replayed recording.
 #include <QString>
-#include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "measurement/audio/DeviceSource.h"
 
 namespace ws {
 
-// Computes mono samples on demand, full scale +-1.0. Called by one thread at a time: the
-// device's delivering thread while it runs.
+// Computes mono samples on demand, full scale +-1.0. Called by one thread at a time.
 class SampleGenerator {
 public:
     virtual ~SampleGenerator() = default;
     virtual void render(float* out, std::size_t count) = 0;
 };
 
-// Delivers a generator's samples in real time, kCaptureBlock at a time, from a thread of its own.
+// Delivers a generator's samples in real time, kCaptureBlock at a time: the blocks that have come
+// due since the start are computed in deliverDue, when the engine is about to read. No thread
+// of its own, so nothing wakes up between the reads.
 class PacedDevice final : public DeviceSource {
 public:
-    PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator);
-    ~PacedDevice() override;
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    PacedDevice(QString name, std::unique_ptr<SampleGenerator> generator,
+                Clock clock = &std::chrono::steady_clock::now);
 
     QString name() const override { return name_; }
     bool start(SampleSink& sink) override;
     void stop() override;
+    void deliverDue() override;
 
 private:
-    void deliver(SampleSink& sink);
-
     QString name_;
     std::unique_ptr<SampleGenerator> generator_;
+    Clock clock_;
     std::vector<float> block_;
-    std::thread thread_;
-    std::atomic<bool> stopRequested_{false};
+    SampleSink* sink_ = nullptr;
+    std::chrono::steady_clock::time_point started_;
+    std::int64_t deliveredBlocks_ = 0;
 };
 
 // Delivers a generator's samples only when its owner calls advance, on the owner's thread: the

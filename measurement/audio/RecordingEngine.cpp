@@ -89,14 +89,20 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     return channel_;
 }
 
+void RecordingEngine::deliverDue() {
+    if (recording_ >= 0) devices_[static_cast<std::size_t>(recording_)].source->deliverDue();
+}
+
 int RecordingEngine::channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) {
     if (!isRecordingChannel(channel)) return -1;
+    deliverDue();
     ring_.newest(samples.data(), samples.size());
     return kDataBytes;
 }
 
 int RecordingEngine::channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) {
     if (!isRecordingChannel(channel)) return -1;
+    deliverDue();
     ring_.newest(spectrumSamples_.data(), spectrumSamples_.size());
     spectrum_.compute(spectrumSamples_, magnitudes);
     return kDataBytes;
@@ -104,6 +110,7 @@ int RecordingEngine::channelSpectrum(std::uint32_t channel, std::array<float, kS
 
 std::uint32_t RecordingEngine::channelLevel(std::uint32_t channel) {
     if (!isRecordingChannel(channel)) return kLevelFailed;
+    deliverDue();
     if (ring_.failed()) {
         fail(kAudioErrorStreamFailed);
         return kLevelFailed;

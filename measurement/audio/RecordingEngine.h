@@ -56,6 +56,8 @@ private:
     bool isDevice(int device) const;
     bool isRecordingChannel(std::uint32_t channel);
     void stopRecording();
+    // Lets the recording device deliver what has come due, before a read.
+    void deliverDue();
     // Whether the recording has delivered nothing new for kStallTimeout, as seen from the calls
     // that ask for its level.
     bool stalled();

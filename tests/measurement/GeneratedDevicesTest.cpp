@@ -191,22 +191,32 @@ struct ConstantGenerator final : SampleGenerator {
     void render(float* out, std::size_t count) override { std::fill(out, out + count, 0.25f); }
 };
 
-TEST(PacedDeviceTest, DeliversInRealTimeUntilStopped) {
-    PacedDevice device(QStringLiteral("paced"), std::make_unique<ConstantGenerator>());
+// Whole blocks of 20 ms as they come due by the clock, computed only when asked for; after a long
+// gap the missed time is skipped, not delivered at once.
+TEST(PacedDeviceTest, DeliversTheBlocksDueByTheClockUntilStopped) {
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    PacedDevice device(QStringLiteral("paced"), std::make_unique<ConstantGenerator>(), [&now] { return now; });
     CountingSink sink;
-    const auto started = std::chrono::steady_clock::now();
+    device.deliverDue();
+    EXPECT_EQ(sink.samples.load(), 0u) << "not started";
     ASSERT_TRUE(device.start(sink));
-    while (sink.samples.load() < 2000 && std::chrono::steady_clock::now() - started < std::chrono::seconds(5))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const struct {
+        int atMilliseconds;
+        std::size_t delivered;
+    } steps[] = {{0, 0}, {19, 0}, {20, 882}, {39, 882}, {100, 5 * 882}, {1100, 55 * 882},
+                 // Five seconds without a read: one block, not 250.
+                 {6100, 56 * 882}, {6120, 57 * 882}};
+    const auto started = now;
+    for (const auto& step : steps) {
+        now = started + std::chrono::milliseconds(step.atMilliseconds);
+        device.deliverDue();
+        EXPECT_EQ(sink.samples.load(), step.delivered) << step.atMilliseconds << " ms";
+    }
+    EXPECT_EQ(sink.otherBlocks.load(), 0u) << "20 ms at a time";
     device.stop();
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const std::size_t delivered = sink.samples.load();
-    EXPECT_GE(delivered, 2000u);
-    EXPECT_EQ(sink.otherBlocks.load(), 0u) << "20 ms a wake-up";
-    // Never ahead of the clock by more than one block.
-    EXPECT_LE(static_cast<double>(delivered), elapsed * 44100 + kCaptureBlock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(sink.samples.load(), delivered) << "nothing after stop";
+    now += std::chrono::seconds(1);
+    device.deliverDue();
+    EXPECT_EQ(sink.samples.load(), 57u * 882) << "nothing after stop";
 }
 
 TEST(SteppedDeviceTest, DeliversOnlyWhatItIsAskedFor) {
