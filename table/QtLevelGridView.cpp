@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -60,8 +61,31 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
     headerRow_->viewport()->installEventFilter(this);
     viewport()->stackUnder(headerRow_);
 
+    repaintHold_.setSingleShot(true);
+    repaintHold_.setInterval(kChangedCellRepaintMs);
+    connect(&repaintHold_, &QTimer::timeout, this, [this] {
+        if (heldCells_.empty()) return;
+        QRegion cells;
+        for (const auto& [first, last] : heldCells_)
+            cells += visualRect(model()->index(first.y(), first.x())).united(visualRect(model()->index(last.y(), last.x())));
+        heldCells_.clear();
+        viewport()->update(cells);
+        repaintHold_.start();
+    });
+
     connect(&table, &LevelTable::currentCellChanged, this, &LevelGridView::showTableCurrentCell);
     showTableCurrentCell();
+}
+
+void LevelGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    // The cell being edited takes its new text at once, as a cell does when nothing is held.
+    const bool edited = state() == EditingState && topLeft == bottomRight && topLeft == currentIndex();
+    if (!repaintHold_.isActive() || edited || !isVisible()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        repaintHold_.start();
+        return;
+    }
+    heldCells_.emplace_back(QPoint(topLeft.column(), topLeft.row()), QPoint(bottomRight.column(), bottomRight.row()));
 }
 
 QModelIndex LevelGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {

@@ -1,5 +1,9 @@
 #pragma once
+#include <QPoint>
 #include <QTableView>
+#include <QTimer>
+#include <utility>
+#include <vector>
 
 #include "table/LevelTable.h"
 
@@ -11,6 +15,9 @@ class GridKeyFilter;
 // scrolling rows as the header, columns 0 to 4 fixed. Only cells in columns 5 to 13 of rows 1
 // and up can become current; the view follows the table's current cell, and a user's click or
 // key moves it through LevelTable::selectCell. Cells are edited in place and stored as typed.
+// A changed cell is repainted at once, then changes coming faster than kChangedCellRepaintMs
+// apart are shown together when that time is up: the measured row changes every 60 ms, faster
+// than anyone reads, and each repaint of the window costs a round trip to the window system.
 class LevelGridView : public QTableView {
     Q_OBJECT
 public:
@@ -18,6 +25,7 @@ public:
     explicit LevelGridView(LevelTable& table, QWidget* parent = nullptr);
 
     static constexpr int kRowHeight = 18;
+    static constexpr int kChangedCellRepaintMs = 200;
     // Pixel widths of columns 0 to 13.
     static constexpr int kColumnWidths[kTableColumns] = {40, 60, 60, 60, 60, 60, 60, 60, 40, 40, 40, 40, 40, 40};
 
@@ -29,6 +37,8 @@ protected:
     void keyboardSearch(const QString&) override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 private:
     void showTableCurrentCell();
@@ -41,6 +51,10 @@ private:
     // Shows row 0 over the top of the viewport, so the header stays in place while rows scroll.
     QTableView* headerRow_;
     int shadedRow_ = -1;  // the row whose fixed cells are drawn shaded as the current row's
+    // Cells changed while a repaint is held back (first and last of each change), repainted
+    // where they are when repaintHold_ ends.
+    std::vector<std::pair<QPoint, QPoint>> heldCells_;
+    QTimer repaintHold_;
 };
 
 }  // namespace ws

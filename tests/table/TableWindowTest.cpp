@@ -436,6 +436,39 @@ TEST_F(TableWindowTest, TheGridRepaintsOnlyTheRowsAndCellsThatChange) {
     EXPECT_TRUE(painted.region.isEmpty()) << "nothing changed";
 }
 
+// Measured cells change every 60 ms: the first change shows at once, the next ones are held back
+// and shown together when the hold is up, so the window is repainted a few times a second.
+TEST_F(TableWindowTest, CellsChangingFasterThanAnyoneReadsAreRepaintedTogether) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.selectCell(ColLevel, 8);
+    QTest::qWait(2 * LevelGridView::kChangedCellRepaintMs);
+    PaintedRegion painted(grid.viewport());
+    const QRect level = grid.visualRect(table.index(9, ColLevel));
+    const QRect scaled = grid.visualRect(table.index(9, ColScaled));
+
+    table.setCell(ColLevel, 9, QStringLiteral("1.0"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.region, QRegion(level)) << "the first change shows at once";
+
+    painted.region = QRegion();
+    table.setCell(ColLevel, 9, QStringLiteral("1.1"));
+    table.setCell(ColScaled, 9, QStringLiteral("2.2"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.isEmpty()) << "held back";
+    QTRY_VERIFY_WITH_TIMEOUT(painted.region.contains(level) && painted.region.contains(scaled), 5000);
+    EXPECT_EQ(painted.region, QRegion(level) + QRegion(scaled));
+
+    // Nothing held: the hold ends without a repaint, and the next change shows at once again.
+    painted.region = QRegion();
+    QTest::qWait(3 * LevelGridView::kChangedCellRepaintMs);
+    EXPECT_TRUE(painted.region.isEmpty());
+    table.setCell(ColLevel, 9, QStringLiteral("1.2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(painted.region, QRegion(level));
+}
+
 TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells) {
     createWindow();
     showWindow();
