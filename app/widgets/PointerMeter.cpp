@@ -13,7 +13,8 @@ namespace {
 
 constexpr double kHalfSweepDegrees = 48.0;
 // One glide step per new value, or per interval while no new value comes: values that arrive
-// every acquisition tick move the pointer in the same repaint as the other instruments.
+// every acquisition tick (60 ms) move the pointer in the same repaint as the other instruments,
+// and the interval is long enough that the timer never fires between two of them.
 constexpr int kGlideIntervalMs = 75;
 // Fraction of the remaining way the pointer moves per glide step: a time constant of about
 // 100 ms, calm enough to read yet quick to follow a new tonewheel.
