@@ -130,7 +130,7 @@ bool RecordingEngine::stalled() {
         lastDelivery_ = now;
         return false;
     }
-    return now - lastDelivery_ >= kStallTimeout;
+    return now - lastDelivery_ >= (written == 0 ? kFirstSamplesTimeout : kStallTimeout);
 }
 
 int RecordingEngine::errorCode() { return errorCode_; }

@@ -21,6 +21,9 @@ public:
     // A recording that has delivered no new sample for this long has stalled: its level reads
     // as failed (kAudioErrorStreamStalled).
     static constexpr std::chrono::milliseconds kStallTimeout{1000};
+    // The same before its first samples: a sound server may take more than a second to start
+    // a source (PulseAudio's ALSA plugin takes 1 to 2 s).
+    static constexpr std::chrono::milliseconds kFirstSamplesTimeout{5000};
 
     // The devices in the order the library numbers them (0, 1, ...). clock tells the time that
     // stalls are measured in.
@@ -58,8 +61,8 @@ private:
     void stopRecording();
     // Lets the recording device deliver what has come due, before a read.
     void deliverDue();
-    // Whether the recording has delivered nothing new for kStallTimeout, as seen from the calls
-    // that ask for its level.
+    // Whether the recording has delivered nothing new for kStallTimeout (kFirstSamplesTimeout
+    // after its start), as seen from the calls that ask for its level.
     bool stalled();
 
     std::vector<Device> devices_;

@@ -155,6 +155,8 @@ TEST_F(RecordingEngineTest, LevelReportsAFailedStreamUntilTheNextStart) {
     EXPECT_EQ(engine->channelLevel(channel), 16384u);
 }
 
+// A second without new samples; before the first samples, five seconds, since a sound server may
+// take more than a second to start a source.
 TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
     using std::chrono::milliseconds;
     std::uint32_t channel = record(0, 0.5f);
@@ -164,8 +166,10 @@ TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
         std::size_t samples;     // delivered, then the level is asked
         std::uint32_t level;
     } const steps[] = {
-        {"nothing delivered yet, 0.9 s after the start", milliseconds(900), 0, 0},
-        {"a second after the start", milliseconds(100), 0, kLevelFailed},
+        {"nothing delivered yet, 1.5 s after the start", milliseconds(1500), 0, 0},
+        {"nothing delivered yet, 4.9 s after the start", milliseconds(3400), 0, 0},
+        {"first samples", milliseconds(0), 882, 8192},
+        {"a second after the first samples", milliseconds(1000), 0, kLevelFailed},
         {"delivering again", milliseconds(0), 882, 8192},
         {"0.999 s after the last samples", milliseconds(999), 0, 8192},
         {"a second after the last samples", milliseconds(1), 0, kLevelFailed},
@@ -182,8 +186,11 @@ TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
 
     now += milliseconds(2000);
     channel = record(0, 0.5f);
-    now += milliseconds(500);
-    EXPECT_EQ(engine->channelLevel(channel), 0u) << "a new start waits a second again";
+    now += milliseconds(4999);
+    EXPECT_EQ(engine->channelLevel(channel), 0u) << "a new start waits for its first samples again";
+    now += milliseconds(1);
+    EXPECT_EQ(engine->channelLevel(channel), kLevelFailed) << "a device that never delivers";
+    EXPECT_EQ(engine->errorCode(), kAudioErrorStreamStalled);
 }
 
 TEST_F(RecordingEngineTest, SpectrumOfTheNewestSamples) {
