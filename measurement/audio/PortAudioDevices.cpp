@@ -9,6 +9,12 @@
 
 namespace ws {
 
+namespace {
+
+constexpr double kCaptureBufferSeconds = 0.4;
+
+}  // namespace
+
 PortAudioSession::PortAudioSession() {
     StderrCapture probing;
     initialised_ = Pa_Initialize() == paNoError;
@@ -48,8 +54,11 @@ bool PortAudioDevice::start(SampleSink& sink) {
     input.device = index_;
     input.channelCount = 1;
     input.sampleFormat = paInt16;
-    // Blocks of kCaptureBlock with a host buffer to match, unless the device cannot go that low.
-    input.suggestedLatency = std::max(static_cast<double>(kCaptureBlock) / kSampleRate, info->defaultLowInputLatency);
+    // Blocks of kCaptureBlock in a host buffer of several of them. A recording is read as each
+    // block completes, so the larger buffer delays nothing; a buffer of about one block makes the
+    // ALSA and PulseAudio layers wake up several times per block (400 against 70 thread switches
+    // a second on a PulseAudio source, and 3 to 5 % of a core against under 1 %).
+    input.suggestedLatency = std::max(kCaptureBufferSeconds, info->defaultLowInputLatency);
     sink_ = &sink;
     stopping_.store(false);
     // The libraries' own words are kept for a device that does not start, which the program
