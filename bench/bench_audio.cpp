@@ -1,6 +1,6 @@
 // The capture step and the whole acquisition tick on a live recording engine, fed in real time
-// by the simulated tonewheel generator. The CPU time is that of the measuring thread alone
-// (Google Benchmark's default), not of the device's thread that feeds it. Ten repetitions unless
+// by the simulated tonewheel generator, whose samples are computed on the measuring thread as
+// they come due; and one second of the simulated generator's samples. Ten repetitions unless
 // the command line says otherwise.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +8,7 @@
 #include <QImage>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "bench/BenchMain.h"
 #include "common/Notifier.h"
@@ -32,6 +33,16 @@ struct OffSwitch final : StopSwitch {
     bool isChecked() const override { return on; }
     void setChecked(bool value) override { on = value; }
 };
+
+void BM_SimulatedGeneratorOneSecond(benchmark::State& run) {
+    SimulatedGenerator generator;
+    std::vector<float> block(kCaptureBlock);
+    for (auto _ : run) {
+        for (int i = 0; i < kSampleRate / static_cast<int>(kCaptureBlock); ++i) generator.render(block.data(), block.size());
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(BM_SimulatedGeneratorOneSecond)->Unit(benchmark::kMicrosecond);
 
 // A recording engine recording from the simulated generator, with the capture step on it.
 struct LiveCapture {

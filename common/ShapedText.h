@@ -4,9 +4,12 @@
 // thread only.
 #include <QStaticText>
 #include <QString>
+#include <Qt>
 
 class QFont;
 class QPaintDevice;
+class QPainter;
+class QRectF;
 
 namespace ws {
 
@@ -20,5 +23,9 @@ struct ShapedText {
 // text in font as it is drawn on device (shaped for the device's resolution). The reference
 // stays valid until the next call.
 const ShapedText& ShapedTextFor(const QString& text, const QFont& font, const QPaintDevice* device);
+
+// Draws text in the painter's font and pen, placed in box by alignment (left, right or centred;
+// top, bottom or centred), on whole pixels. For the one-line readouts widgets repaint often.
+void DrawShapedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
 }  // namespace ws

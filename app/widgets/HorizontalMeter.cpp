@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/NumberFormat.h"
+#include "common/ShapedText.h"
 
 namespace ws {
 namespace {
@@ -120,8 +121,8 @@ void HorizontalMeter::paintEvent(QPaintEvent*) {
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(QColor(30, 30, 30));
-    painter.drawText(QRectF(width() / 2.0, 2, width() / 2.0 - kSideMargin + 4, 15), Qt::AlignRight | Qt::AlignVCenter,
-                     valueText());
+    DrawShapedText(painter, QRectF(width() / 2.0, 2, width() / 2.0 - kSideMargin + 4, 15),
+                   Qt::AlignRight | Qt::AlignVCenter, valueText());
 
     // Pointer: a needle across the bar with a small head above it, on its pixel column.
     const double x = pointerX();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/NumberFormat.h"
+#include "common/ShapedText.h"
 
 namespace ws {
 namespace {
@@ -58,10 +59,14 @@ void PointerMeter::setValueMask(const QString& mask) {
 QString PointerMeter::valueText() const { return FormatFloat(valueMask_, value_); }
 
 void PointerMeter::setValue(double value) {
-    if (std::isnan(value) || value == value_) return;
-    const QString shownText = valueText();
-    value_ = value;
-    if (valueText() != shownText) update();
+    if (std::isnan(value)) return;
+    if (value != value_) {
+        const QString shownText = valueText();
+        value_ = value;
+        if (valueText() != shownText) update();
+    }
+    // The same value again still moves a gliding pointer a step: values that keep coming leave
+    // the timer nothing to do.
     advancePointer();
     // Restarted, so the timer steps only while no new value comes.
     if (glide_.isActive()) glide_.start();
@@ -179,7 +184,7 @@ void PointerMeter::paintEvent(QPaintEvent*) {
     painter.setBrush(QColor(20, 30, 20));
     painter.drawRect(box);
     painter.setPen(QColor(120, 255, 120));
-    painter.drawText(box.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, valueText());
+    DrawShapedText(painter, box.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, valueText());
 }
 
 }  // namespace ws

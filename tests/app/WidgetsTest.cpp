@@ -111,6 +111,23 @@ TEST(PointerMeterTest, TextShowsTheValueAtOnceWhileThePointerGlidesThereAndStops
     EXPECT_EQ(meter.valueText(), ".5");
 }
 
+// A value comes every tick, mostly the same one: each moves a gliding pointer a step, so while
+// values keep coming the glide needs no timer firing between the ticks.
+TEST(PointerMeterTest, EveryValueMovesTheGlidingPointerAStep) {
+    PointerMeter meter;
+    meter.resize(217, 153);
+    meter.setScale(0.01, 25, 5, QStringLiteral("##0"));
+    meter.setValue(17);
+    double before = meter.pointerValue();
+    ASSERT_LT(before, 17);
+    for (int tick = 0; tick < 30; ++tick) {
+        meter.setValue(17);
+        EXPECT_TRUE(meter.pointerValue() > before || meter.pointerValue() == 17.0) << "tick " << tick;
+        before = meter.pointerValue();
+    }
+    EXPECT_EQ(meter.pointerValue(), 17.0);
+}
+
 TEST(HorizontalMeterTest, ValueTextByMaskWithUnit) {
     HorizontalMeter meter;
     meter.setUnit(QStringLiteral("cent"));
