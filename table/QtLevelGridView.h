@@ -18,6 +18,7 @@ class GridKeyFilter;
 // A changed cell is repainted at once, then changes coming faster than kChangedCellRepaintMs
 // apart are shown together when that time is up: the measured row changes every 60 ms, faster
 // than anyone reads, and each repaint of the window costs a round trip to the window system.
+// Three showings a second is the pace of a digital multimeter's display.
 class LevelGridView : public QTableView {
     Q_OBJECT
 public:
@@ -25,7 +26,7 @@ public:
     explicit LevelGridView(LevelTable& table, QWidget* parent = nullptr);
 
     static constexpr int kRowHeight = 18;
-    static constexpr int kChangedCellRepaintMs = 200;
+    static constexpr int kChangedCellRepaintMs = 330;
     // Pixel widths of columns 0 to 13.
     static constexpr int kColumnWidths[kTableColumns] = {40, 60, 60, 60, 60, 60, 60, 60, 40, 40, 40, 40, 40, 40};
 
