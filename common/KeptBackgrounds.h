@@ -8,6 +8,8 @@
 #include <QSize>
 #include <cstddef>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "common/QPainterCanvas.h"
 
@@ -45,5 +47,51 @@ private:
 // Copies area of from onto the same place of to: two view images of one size. Row by row, far
 // cheaper than painting an image.
 void CopyViewImage(QImage& to, const QImage& from, const QRect& area);
+
+// The pixels a drawing covered, column by column: in each column the rows from the highest to the
+// lowest one drawn on. A trace covers a few rows of each column, so putting back just those
+// pixels moves a fraction of what copying the whole background would.
+class DrawnColumns {
+public:
+    // Nothing drawn yet on an image width pixels wide.
+    void reset(int width);
+    void add(const QRect& area);
+    // How many pixels restore would copy.
+    long long pixelCount() const;
+    // Copies the drawn pixels of from onto to: two view images of one size.
+    void restore(QImage& to, const QImage& from) const;
+
+private:
+    std::vector<std::pair<int, int>> rows_;  // per column: first and last row drawn on
+};
+
+// A view image showing a kept background with a drawing over it that changes every tick.
+// bitmap is owned elsewhere and outlives this object.
+class DrawingOverBackground {
+public:
+    explicit DrawingOverBackground(QImage& bitmap) : bitmap_(bitmap) {}
+
+    // Makes the bitmap show background (an image of the bitmap's size) with draw(Canvas&) over it.
+    // When the bitmap still shows the same background under the last drawing, only the pixels
+    // that drawing covered are put back first.
+    template <typename Draw>
+    void draw(const QImage& background, Draw&& draw) {
+        putBackground(background);
+        {
+            QPainter painter(&bitmap_);
+            QPainterCanvas canvas(painter, &drawn_);
+            draw(static_cast<Canvas&>(canvas));
+        }
+        shownKey_ = bitmap_.cacheKey();
+    }
+
+private:
+    void putBackground(const QImage& background);
+
+    QImage& bitmap_;
+    DrawnColumns drawn_;
+    qint64 backgroundKey_ = 0;  // of the background under the last drawing
+    qint64 shownKey_ = 0;       // of the bitmap right after the last drawing
+};
 
 }  // namespace ws

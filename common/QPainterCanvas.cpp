@@ -1,5 +1,6 @@
 #include "common/QPainterCanvas.h"
 
+#include "common/KeptBackgrounds.h"
 #include "common/ShapedText.h"
 
 #include <QFontMetrics>
@@ -18,7 +19,7 @@ QImage makeViewBitmap(int width, int height) {
     return image;
 }
 
-QPainterCanvas::QPainterCanvas(QPainter& painter) : painter_(painter) {
+QPainterCanvas::QPainterCanvas(QPainter& painter, DrawnColumns* drawn) : painter_(painter), drawn_(drawn) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     findDirectPixels();
@@ -44,7 +45,12 @@ void QPainterCanvas::findDirectPixels() {
     directArea_ = area;
 }
 
+void QPainterCanvas::drawnOn(const QRect& area) {
+    if (drawn_ != nullptr) drawn_->add(area);
+}
+
 void QPainterCanvas::fillPixels(const QRect& area, QRgb colour) {
+    drawnOn(area);
     if (directBits_ == nullptr) {
         painter_.fillRect(area, QColor::fromRgb(colour));
         return;
@@ -95,6 +101,7 @@ void QPainterCanvas::LineTo(int x, int y) {
     if (pen.width > 1) {
         applyPen();
         painter_.drawLine(from, current_);
+        drawnOn(QRect(from, current_).normalized().adjusted(-pen.width, -pen.width, pen.width, pen.width));
         return;
     }
     if (from.y() == y || from.x() == x) {
@@ -143,6 +150,7 @@ void QPainterCanvas::Ellipse(int l, int t, int r, int b) {
     painter_.setBrush(brush.solid ? QBrush(brush.colour.toQColor()) : QBrush(Qt::NoBrush));
     painter_.drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     painter_.setBrush(Qt::NoBrush);
+    drawnOn(QRect(l, t, r - l, b - t).adjusted(-pen.width, -pen.width, pen.width, pen.width));
 }
 
 void QPainterCanvas::Rectangle(int l, int t, int r, int b) {
@@ -150,6 +158,7 @@ void QPainterCanvas::Rectangle(int l, int t, int r, int b) {
     applyPen();
     const int inset = pen.width > 1 ? pen.width / 2 : 0;
     painter_.drawRect(QRect(l + inset, t + inset, r - l - 1 - 2 * inset, b - t - 1 - 2 * inset));
+    drawnOn(QRect(l, t, r - l, b - t).adjusted(-pen.width, -pen.width, pen.width, pen.width));
 }
 
 void QPainterCanvas::FrameRect(int l, int t, int r, int b) {
@@ -186,12 +195,15 @@ void QPainterCanvas::TextOut(int x, int y, const QString& text) {
         if (brush.solid) fillPixels(QRect(x, y, shaped.width, shaped.height), background.rgb());
         painter_.setPen(font.colour.toQColor());
         painter_.drawStaticText(x, y, shaped.text);
+        // Glyphs may reach a little past their advance and line.
+        drawnOn(QRect(x, y, shaped.width, shaped.height).adjusted(-2, -2, 2, 2));
         return;
     }
     const QFontMetrics metrics(painter_.font(), painter_.device());
     if (brush.solid) painter_.fillRect(x, y, metrics.horizontalAdvance(text), metrics.height(), background);
     painter_.setPen(font.colour.toQColor());
     painter_.drawText(x, y + metrics.ascent(), text);
+    drawnOn(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()).adjusted(-2, -2, 2, 2));
 }
 
 int QPainterCanvas::TextWidth(const QString& text) { return measure(text).width; }

@@ -10,13 +10,15 @@ class QPaintDevice;
 
 namespace ws {
 
+class DrawnColumns;
+
 // Draws on a QPainter (an image or a printer page) with antialiasing off, so a pixel is a pixel.
 class QPainterCanvas final : public Canvas {
 public:
     // Paints on an active painter owned by the caller (a printer page between newPage calls).
     // The painter's clipping and transformation are taken as they are now: the caller leaves
-    // them alone while the canvas is in use.
-    explicit QPainterCanvas(QPainter& painter);
+    // them alone while the canvas is in use. Every area drawn on is added to drawn, if given.
+    explicit QPainterCanvas(QPainter& painter, DrawnColumns* drawn = nullptr);
 
     void FillRect(int l, int t, int r, int b) override;
     void MoveTo(int x, int y) override;
@@ -42,8 +44,11 @@ private:
     // same pixels as the painter would, which makes the many small runs of a trace cheap.
     void fillPixels(const QRect& area, QRgb colour);
     void findDirectPixels();
+    // Reports an area the painter draws on.
+    void drawnOn(const QRect& area);
 
     QPainter& painter_;
+    DrawnColumns* drawn_;
     // The image's first row and the part of it that may be written directly; null when
     // drawing has to go through the painter (a printer, a scale, a clip other than a rectangle).
     uchar* directBits_ = nullptr;

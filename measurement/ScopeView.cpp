@@ -62,10 +62,9 @@ void ScopeScreen::DrawScope(const std::array<std::int16_t, kSampleCount>& sample
         backgrounds_.background(timeBase.step, bitmap_.size(), [&](Canvas& canvas) {
             DrawScopeBackground(canvas, bitmap_.width(), bitmap_.height(), timeBase.label);
         });
-    CopyViewImage(bitmap_, background, bitmap_.rect());
-    QPainter painter(&bitmap_);
-    QPainterCanvas canvas(painter);
-    DrawScopeTrace(canvas, bitmap_.width(), bitmap_.height(), samples, start, timeBase.step);
+    screen_.draw(background, [&](Canvas& canvas) {
+        DrawScopeTrace(canvas, bitmap_.width(), bitmap_.height(), samples, start, timeBase.step);
+    });
 }
 
 }  // namespace ws

@@ -41,17 +41,19 @@ void DrawScopeTrace(Canvas& canvas, int width, int height, const std::array<std:
                     int start, int step);
 
 // The view on its screen image (ScopeBitmap): the still parts of each time base are drawn once
-// and kept, so a tick copies them and draws the trace. Pixel for pixel the image of DrawScope.
+// and kept, so a tick puts them back where the last trace was and draws the new trace. Pixel for
+// pixel the image of DrawScope.
 class ScopeScreen {
 public:
     // bitmap is owned by the main window and outlives this object.
-    explicit ScopeScreen(QImage& bitmap) : bitmap_(bitmap) {}
+    explicit ScopeScreen(QImage& bitmap) : bitmap_(bitmap), screen_(bitmap) {}
     // DrawScope over the whole of bitmap.
     void DrawScope(const std::array<std::int16_t, kSampleCount>& samples, int start, double frequency);
 
 private:
     QImage& bitmap_;
     KeptBackgrounds backgrounds_{4};  // one for each time base
+    DrawingOverBackground screen_;
 };
 
 }  // namespace ws

@@ -13,10 +13,7 @@ void SpectrumView::AnalyzeSpectrum(MeasurementState& state, bool stable, int col
     const SpectrumAxes& axes = axesFor(logAxis);
     const QImage& background = backgrounds_.background(logAxis ? 1 : 0, bitmap_.size(),
                                                        [&axes](Canvas& canvas) { DrawSpectrumBackground(canvas, axes); });
-    CopyViewImage(bitmap_, background, bitmap_.rect());
-    QPainter painter(&bitmap_);
-    QPainterCanvas canvas(painter);
-    AnalyzeSpectrumOnBackground(canvas, axes, state, stable, colorRow);
+    screen_.draw(background, [&](Canvas& canvas) { AnalyzeSpectrumOnBackground(canvas, axes, state, stable, colorRow); });
 }
 
 }  // namespace ws
