@@ -48,21 +48,19 @@ private:
 // cheaper than painting an image.
 void CopyViewImage(QImage& to, const QImage& from, const QRect& area);
 
-// The pixels a drawing covered, column by column: in each column the rows from the highest to the
-// lowest one drawn on. A trace covers a few rows of each column, so putting back just those
-// pixels moves a fraction of what copying the whole background would.
-class DrawnColumns {
+// The pixels a drawing covered, row by row: in each row the columns from the leftmost to the
+// rightmost one drawn on. A trace covers a part of most rows, so putting back just those spans
+// moves a fraction of what copying the whole background would, and each span in one piece.
+class DrawnRows {
 public:
-    // Nothing drawn yet on an image width pixels wide.
-    void reset(int width);
+    // Nothing drawn yet on an image height rows high.
+    void reset(int height);
     void add(const QRect& area);
-    // How many pixels restore would copy.
-    long long pixelCount() const;
     // Copies the drawn pixels of from onto to: two view images of one size.
     void restore(QImage& to, const QImage& from) const;
 
 private:
-    std::vector<std::pair<int, int>> rows_;  // per column: first and last row drawn on
+    std::vector<std::pair<int, int>> columns_;  // per row: first and last column drawn on
 };
 
 // A view image showing a kept background with a drawing over it that changes every tick.
@@ -89,7 +87,7 @@ private:
     void putBackground(const QImage& background);
 
     QImage& bitmap_;
-    DrawnColumns drawn_;
+    DrawnRows drawn_;
     qint64 backgroundKey_ = 0;  // of the background under the last drawing
     qint64 shownKey_ = 0;       // of the bitmap right after the last drawing
 };

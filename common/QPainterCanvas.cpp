@@ -19,7 +19,7 @@ QImage makeViewBitmap(int width, int height) {
     return image;
 }
 
-QPainterCanvas::QPainterCanvas(QPainter& painter, DrawnColumns* drawn) : painter_(painter), drawn_(drawn) {
+QPainterCanvas::QPainterCanvas(QPainter& painter, DrawnRows* drawn) : painter_(painter), drawn_(drawn) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     findDirectPixels();

@@ -10,7 +10,7 @@ class QPaintDevice;
 
 namespace ws {
 
-class DrawnColumns;
+class DrawnRows;
 
 // Draws on a QPainter (an image or a printer page) with antialiasing off, so a pixel is a pixel.
 class QPainterCanvas final : public Canvas {
@@ -18,7 +18,7 @@ public:
     // Paints on an active painter owned by the caller (a printer page between newPage calls).
     // The painter's clipping and transformation are taken as they are now: the caller leaves
     // them alone while the canvas is in use. Every area drawn on is added to drawn, if given.
-    explicit QPainterCanvas(QPainter& painter, DrawnColumns* drawn = nullptr);
+    explicit QPainterCanvas(QPainter& painter, DrawnRows* drawn = nullptr);
 
     void FillRect(int l, int t, int r, int b) override;
     void MoveTo(int x, int y) override;
@@ -48,7 +48,7 @@ private:
     void drawnOn(const QRect& area);
 
     QPainter& painter_;
-    DrawnColumns* drawn_;
+    DrawnRows* drawn_;
     // The image's first row and the part of it that may be written directly; null when
     // drawing has to go through the painter (a printer, a scale, a clip other than a rectangle).
     uchar* directBits_ = nullptr;

@@ -33,9 +33,9 @@ QImage GridBackground(int width, int height) {
     return image;
 }
 
-// Every kind of drawing a tick may put over the background, small enough that only the pixels it
-// covered are put back at the next tick; after each tick the image is the background with that
-// tick's drawing alone, also when the background changes or someone else drew on the image.
+// Every kind of drawing a tick may put over the background; only the pixels it covered are put
+// back at the next tick, and after each tick the image is the background with that tick's
+// drawing alone, also when the background changes or someone else drew on the image.
 TEST(DrawingOverBackgroundTest, EveryTickShowsTheBackgroundWithThatTicksDrawingAlone) {
     constexpr int kWidth = 160, kHeight = 90;
     const QImage first = GridBackground(kWidth, kHeight);
