@@ -2,8 +2,8 @@
 // tonewheel generator, 17 acquisition ticks 60 ms apart, each followed by the painting it causes
 // (offscreen). Paced in real time, so that every tick finds new samples and every view has
 // something new to draw, as in the running program; ticks run back to back would find the
-// same block again and draw nothing. The CPU time is that of the user-interface thread; the
-// generator's own thread and the waiting between ticks are not counted.
+// same block again and draw nothing. The CPU time is that of the user-interface thread, which
+// also computes the generator's samples; the waiting between ticks is not counted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #pragma once
 // The newest samples of the recording, as 16-bit values after the input gain. One writer (the
-// device's thread) and one reader (the user-interface thread), no lock:
+// device's thread, or the reader itself for computed samples) and one reader (the user-interface
+// thread), no lock:
 //
 //   samples_   | older ........................ newest | being written | older ... |
 //              0                          written_ % N ^      reserved_ % N ^        N

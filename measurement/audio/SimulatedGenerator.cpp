@@ -51,7 +51,7 @@ void SimulatedGenerator::startTone(int tonewheel) {
     stepCosine_ = std::cos(step);
 }
 
-// Runs 44100 times a second on the device's thread, so a sample costs a few multiplications:
+// Runs 44100 times a second on the user-interface thread, so a sample costs a few multiplications:
 // the phase turns by a rotation instead of a sine and a cosine, sin 2p = 2 sin p cos p and
 // sin 3p = sin p (3 - 4 sin^2 p) give the harmonics, and the noise comes from a table.
 void SimulatedGenerator::render(float* out, std::size_t count) {
