@@ -48,7 +48,6 @@ const ShapedText& ShapedTextFor(const QString& text, const QFont& font, const QP
     shaped.text.prepare(QTransform(), font);
     shaped.width = metrics.horizontalAdvance(text);
     shaped.height = metrics.height();
-    shaped.ascent = metrics.ascent();
     return *texts.insert(text, shaped);
 }
 

@@ -17,7 +17,6 @@ struct ShapedText {
     QStaticText text;
     int width = 0;   // the advance, as QFontMetrics::horizontalAdvance
     int height = 0;  // the line spacing, as QFontMetrics::height
-    int ascent = 0;
 };
 
 // text in font as it is drawn on device (shaped for the device's resolution). The reference
