@@ -1,0 +1,62 @@
+// Not a benchmark: the least that showing what the program shows costs on this machine. A window
+// of the main window's size repaints the scope's and the spectrum's areas from still images every
+// 60 ms and, given a device name, keeps a recording from that device open as the program does;
+// nothing is measured or drawn. bench/cpu-while-measuring --floor runs it in the program's place,
+// so that the program's figure can be read against what no program doing its job goes below.
+// Usage: wheelsight-display-floor [device name]
+#include <QApplication>
+#include <QImage>
+#include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/widgets/PaintBox.h"
+#include "measurement/audio/PortAudioDevices.h"
+#include "measurement/audio/RecordingRing.h"
+
+namespace {
+
+// As the main window lays them out: its client area, and the two views that change every tick.
+const QSize kClient(1106, 661);
+const QRect kScope(238, 385, 258, 180);
+const QRect kSpectrum(521, 385, 483, 238);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(kClient);
+    std::vector<std::unique_ptr<QImage>> images;
+    std::vector<ws::PaintBox*> views;
+    for (const QRect& place : {kScope, kSpectrum}) {
+        images.push_back(std::make_unique<QImage>(place.size(), QImage::Format_RGB32));
+        images.back()->fill(Qt::darkGreen);
+        views.push_back(new ws::PaintBox(&window));
+        views.back()->setGeometry(place);
+        views.back()->setBitmap(images.back().get());
+    }
+    window.show();
+
+    ws::RecordingRing ring;
+    std::vector<std::unique_ptr<ws::DeviceSource>> devices;
+    if (argc > 1) {
+        const QString name = QString::fromLocal8Bit(argv[1]);
+        devices = ws::ListPortAudioDevices();
+        const auto device = std::find_if(devices.begin(), devices.end(), [&](const auto& d) { return d->name() == name; });
+        if (device == devices.end() || !(*device)->start(ring)) {
+            QTextStream(stderr) << "cannot record from " << name << '\n';
+            return 1;
+        }
+    }
+
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        for (ws::PaintBox* view : views) view->update();
+    });
+    tick.start(60);
+    return app.exec();
+}
