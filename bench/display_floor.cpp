@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,8 @@
 
 namespace {
 
-// As the main window lays them out: its client area, and the two views that change every tick.
+// As the main window (app/Vireo_Analyzer_main.cpp) lays them out: its client area, and the two
+// views that change every tick, placed in their panels.
 const QSize kClient(1106, 661);
 const QRect kScope(238, 385, 258, 180);
 const QRect kSpectrum(521, 385, 483, 238);
@@ -30,14 +32,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(kClient);
-    std::vector<std::unique_ptr<QImage>> images;
-    std::vector<ws::PaintBox*> views;
-    for (const QRect& place : {kScope, kSpectrum}) {
-        images.push_back(std::make_unique<QImage>(place.size(), QImage::Format_RGB32));
-        images.back()->fill(Qt::darkGreen);
-        views.push_back(new ws::PaintBox(&window));
-        views.back()->setGeometry(place);
-        views.back()->setBitmap(images.back().get());
+    const std::array<QRect, 2> places = {kScope, kSpectrum};
+    std::array<QImage, 2> images;
+    std::array<ws::PaintBox*, 2> views{};
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        images[i] = QImage(places[i].size(), QImage::Format_RGB32);
+        images[i].fill(Qt::darkGreen);
+        views[i] = new ws::PaintBox(&window);
+        views[i]->setGeometry(places[i]);
+        views[i]->setBitmap(&images[i]);
     }
     window.show();
 
