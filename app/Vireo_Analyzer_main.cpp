@@ -389,8 +389,8 @@ void TForm12::FormCreate() {
     state_.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
     ResetTable1Click();
-    // The defaults are nobody's work: nothing to save yet.
-    table_.setModified(false);
+    // The defaults are nobody's work: nothing to save yet, nothing to undo.
+    table_.history().clear();
     show();
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();

@@ -19,6 +19,31 @@ public:
     // Moving the current cell runs the table's selection events; to where it is, nothing.
     virtual void setCurrentRow(int row) = 0;
     virtual void setCurrentColumn(int column) = 0;
+
+    // The changes made between beginStep and the matching endStep are one step of the table's
+    // undo history, named name ("Measure tonewheel 46"); steps may nest, the outermost names
+    // the step. A step with mergeKey >= 0 that directly follows a step with the same key joins
+    // it, so consecutive measurements of one tonewheel are undone together. A step that changed
+    // nothing leaves no trace.
+    virtual void beginStep(const QString& name, int mergeKey = -1) {
+        (void)name;
+        (void)mergeKey;
+    }
+    virtual void endStep() {}
+};
+
+// Keeps a step of the table's history open while it lives.
+class TableStep {
+public:
+    TableStep(LevelCells& cells, const QString& name, int mergeKey = -1) : cells_(cells) {
+        cells_.beginStep(name, mergeKey);
+    }
+    ~TableStep() { cells_.endStep(); }
+    TableStep(const TableStep&) = delete;
+    TableStep& operator=(const TableStep&) = delete;
+
+private:
+    LevelCells& cells_;
 };
 
 }  // namespace ws

@@ -51,8 +51,20 @@ QString OneLineCellText(const QString& text) {
     return kept;
 }
 
+namespace {
+const char* const kHeaders[kTableColumns] = {"TG #", "Strip #", "Note", "Factory", "Ref", "Level", "Scaled",
+                                             "Distort", "k2", "k3", "k4", "k5", "k6", "k7"};
+}  // namespace
+
+QString ColumnHeader(int column) {
+    return column >= 0 && column < kTableColumns ? QString::fromLatin1(kHeaders[column]) : QString();
+}
+
 LevelTable::LevelTable(MeasurementState& state, QObject* parent)
-    : QAbstractTableModel(parent), state_(state), cells_(kDesignedTableRows) {}
+    : QAbstractTableModel(parent), state_(state), cells_(kDesignedTableRows) {
+    history_.setUndoLimit(kHistoryLimit);
+    connect(&history_, &QUndoStack::cleanChanged, this, [this](bool clean) { emit modifiedChanged(!clean); });
+}
 
 int LevelTable::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(cells_.size());
@@ -65,41 +77,81 @@ QString LevelTable::cell(int column, int row) const {
     return cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
-bool LevelTable::storeCell(int column, int row, const QString& text) {
+bool LevelTable::storeCell(int column, int row, const QString& text, bool record) {
     if (column < 0 || column >= kTableColumns || row < 0 || row >= rowCount()) return false;
     QString& target = cells_[static_cast<size_t>(row)][static_cast<size_t>(column)];
     const QString line = OneLineCellText(text);
     if (target == line) return false;
+    if (record && openStep_ == nullptr) {
+        // A change made outside any command is a step of its own.
+        TableStep step(*this, QStringLiteral("Change %1 of tonewheel %2").arg(ColumnHeader(column)).arg(row));
+        return storeCell(column, row, text, true);
+    }
+    if (record) openStep_->recordCell(column, row, target, line);
     target = line;
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
 
-void LevelTable::setCell(int column, int row, const QString& text) {
-    if (storeCell(column, row, text)) setModified(true);
+void LevelTable::setCell(int column, int row, const QString& text) { storeCell(column, row, text, true); }
+
+void LevelTable::setDerivedCell(int column, int row, const QString& text) {
+    storeCell(column, row, text, openStep_ != nullptr);
 }
 
-void LevelTable::setDerivedCell(int column, int row, const QString& text) { storeCell(column, row, text); }
+void LevelTable::beginStep(const QString& name, int mergeKey) {
+    if (stepDepth_++ == 0) openStep_ = std::make_unique<TableChange>(*this, name, mergeKey);
+}
+
+void LevelTable::endStep() {
+    if (stepDepth_ == 0 || --stepDepth_ > 0) return;
+    std::unique_ptr<TableChange> step = std::move(openStep_);
+    step->finish(cells_, state_.RescalePending);
+    if (!step->changesNothing()) history_.push(step.release());
+}
 
 void LevelTable::setModified(bool modified) {
-    if (modified == modified_) return;
-    modified_ = modified;
-    emit modifiedChanged(modified);
+    if (modified)
+        history_.resetClean();
+    else
+        history_.setClean();
+}
+
+void LevelTable::setFileName(const QString& fileName) {
+    if (fileName == fileName_) return;
+    if (openStep_ != nullptr) openStep_->recordFileName(fileName_, fileName);
+    applyFileName(fileName);
+}
+
+void LevelTable::applyFileName(const QString& fileName) {
+    fileName_ = fileName;
+    emit fileNameChanged(fileName);
+}
+
+void LevelTable::afterHistoryMove(bool rescale) {
+    state_.GraphRedrawPending = true;
+    if (rescale) state_.RescalePending = true;
 }
 
 void LevelTable::replaceRows(const std::vector<QStringList>& rows) {
-    beginResetModel();
-    cells_.assign(std::max<size_t>(rows.size(), 1), {});
+    TableRowTexts texts(std::max<size_t>(rows.size(), 1));
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kTableColumns && c < rows[r].size(); ++c)
-            cells_[r][static_cast<size_t>(c)] = OneLineCellText(rows[r][c]);
+            texts[r][static_cast<size_t>(c)] = OneLineCellText(rows[r][c]);
+    TableStep step(*this, QStringLiteral("Open Table"));
+    if (!openStep_->recordsRows()) openStep_->recordRowsBefore(openStep_->rowsBeforeStep(cells_));
+    applyRows(texts);
+}
+
+void LevelTable::applyRows(const TableRowTexts& rows) {
+    beginResetModel();
+    cells_ = rows;
     // The current cell stays where it was if that row still exists, as a grid does when it shrinks.
     const int previousRow = currentRow_;
     if (currentRow_ >= rowCount()) currentRow_ = rowCount() > 1 ? rowCount() - 1 : -1;
     if (currentRow_ < 1 && rowCount() > 1) currentRow_ = 1;
     endResetModel();
-    setModified(true);
     // A forced move is a move like any other: the selected tonewheel follows the current row.
     if (currentRow_ != previousRow && currentRow_ >= 1) {
         StringGridLevelsSelectCell(currentColumn_, currentRow_);
@@ -141,10 +193,8 @@ void LevelTable::setCurrentColumn(int column) {
 }
 
 void LevelTable::resetToDefault() {
-    static const char* const headers[kTableColumns] = {"TG #", "Strip #", "Note", "Factory", "Ref",
-                                                       "Level", "Scaled", "Distort", "k2", "k3",
-                                                       "k4", "k5", "k6", "k7"};
-    for (int c = 0; c < kTableColumns; ++c) setCell(c, 0, QString::fromLatin1(headers[c]));
+    TableStep step(*this, QStringLiteral("Reset to Default"));
+    for (int c = 0; c < kTableColumns; ++c) setCell(c, 0, ColumnHeader(c));
     const QString zero = QStringLiteral("0");
     for (int r = 1; r <= lastDataRow() && r <= kTonewheelCount; ++r) {
         setCell(ColTonewheel, r, QString::number(r));
@@ -157,6 +207,7 @@ void LevelTable::resetToDefault() {
 }
 
 void LevelTable::clearLevels() {
+    TableStep step(*this, QStringLiteral("Clear Levels"));
     const QString zero = QStringLiteral("0");
     for (int r = 1; r <= lastDataRow(); ++r) {
         setCell(ColLevel, r, zero);
@@ -166,6 +217,7 @@ void LevelTable::clearLevels() {
 }
 
 void LevelTable::copyLevelsToReference() {
+    TableStep step(*this, QStringLiteral("Copy Levels to Reference"));
     for (int r = 1; r <= lastDataRow(); ++r) setCell(ColRef, r, cell(ColScaled, r));
     state_.RescalePending = true;
 }
@@ -177,6 +229,7 @@ QVariant LevelTable::data(const QModelIndex& index, int role) const {
 
 bool LevelTable::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !isSelectable(index.column(), index.row())) return false;
+    TableStep step(*this, QStringLiteral("Type %1 of tonewheel %2").arg(ColumnHeader(index.column())).arg(index.row()));
     setCell(index.column(), index.row(), value.toString());
     return true;
 }

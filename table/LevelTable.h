@@ -5,12 +5,15 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
+#include <QUndoStack>
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "common/Rgb.h"
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
+#include "table/TableChange.h"
 
 namespace ws {
 
@@ -30,6 +33,13 @@ enum TableColumn : int {
 inline constexpr int kTableColumns = 14;
 inline constexpr int kDesignedTableRows = 97;
 inline constexpr int kFirstEditableColumn = ColLevel;
+static_assert(kTableColumns == kTableChangeColumns);
+
+// The texts of the header row as the program writes them ("TG #", "Level", ...).
+QString ColumnHeader(int column);
+
+// Steps of the history hold at most this many; the oldest are dropped.
+inline constexpr int kHistoryLimit = 1000;
 
 // Background of each column's header cell (also the printout's header row).
 extern const std::array<Rgb, kTableColumns> HeaderColors;
@@ -54,15 +64,24 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
 
     // Cell texts, stored as OneLineCellText makes them. Outside the grid a read gives "" and a
-    // write does nothing. A write that changes a cell makes the table modified.
+    // write does nothing. A write that changes a cell is a step of the history (its own one,
+    // "Change Ref of tonewheel 3", when no step is open) and makes the table modified.
     QString cell(int column, int row) const override;
     void setCell(int column, int row, const QString& text) override;
-    // The same without making the table modified: the text follows from other cells.
+    // The same without making the table modified: the text follows from other cells. Outside a
+    // step it is no step of its own; inside one, undo puts it back with the rest.
     void setDerivedCell(int column, int row, const QString& text) override;
+
+    void beginStep(const QString& name, int mergeKey = -1) override;
+    void endStep() override;
+    // Every change of the table, and the unsaved state as its clean state. Owned by the table;
+    // the windows build their Undo and Redo items from it.
+    QUndoStack& history() { return history_; }
     int gridRowCount() const override { return rowCount(); }
 
     // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
-    // the rest stay empty. At least one row remains. Makes the table modified. Used by table
+    // the rest stay empty. At least one row remains. A step ("Open Table" when none is open)
+    // that makes the table modified. Used by table
     // loads, which check a file completely before calling this. The current cell keeps its row
     // while that row exists; otherwise it moves to the nearest data row and runs the selection
     // events.
@@ -92,10 +111,16 @@ public:
 
     MeasurementState& state() { return state_; }
 
-    // Whether the table holds changes that were not saved: set by every change of a cell,
-    // cleared by whoever saved the table or read it from a file.
-    bool isModified() const { return modified_; }
+    // Whether the table holds changes that were not saved: the history is away from the step at
+    // which the table was last saved or read. setModified(false) marks the current step as
+    // saved; setModified(true) forgets which step that was, so only a save clears it again.
+    bool isModified() const { return !history_.isClean(); }
     void setModified(bool modified);
+
+    // The file the table was last read from or saved to; empty for none. Part of a step when
+    // changed inside one, so undoing an Open Table names the earlier file again.
+    QString fileName() const { return fileName_; }
+    void setFileName(const QString& fileName);
 
     // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -106,18 +131,29 @@ signals:
     // The current cell moved (the view follows it and repaints the whole grid).
     void currentCellChanged(int column, int row);
     void modifiedChanged(bool modified);
+    void fileNameChanged(const QString& fileName);
 
 private:
+    friend class TableChange;
+    // Used by the history's steps: change the table without recording a step.
+    void applyCell(int column, int row, const QString& text) { storeCell(column, row, text); }
+    void applyRows(const TableRowTexts& rows);
+    void applyFileName(const QString& fileName);
+    void afterHistoryMove(bool rescale);
+
     void StringGridLevelsSelectCell(int column, int row);
     void moveCurrentCell(int column, int row);
-    // True when the cell's text changed.
-    bool storeCell(int column, int row, const QString& text);
+    // True when the cell's text changed. record: the open step (or a step of its own) keeps it.
+    bool storeCell(int column, int row, const QString& text, bool record = false);
 
     MeasurementState& state_;
-    std::vector<std::array<QString, kTableColumns>> cells_;
+    TableRowTexts cells_;
     int currentRow_ = 1;
     int currentColumn_ = ColLevel;
-    bool modified_ = false;
+    QString fileName_;
+    QUndoStack history_;
+    std::unique_ptr<TableChange> openStep_;  // the step being recorded, null outside one
+    int stepDepth_ = 0;
 };
 
 }  // namespace ws

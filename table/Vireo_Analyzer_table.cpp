@@ -49,9 +49,11 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
       StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
       chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
       question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
-      lastTableName_(kNoTable), caption_(QStringLiteral("Generator Levels (default)")) {
+      lastTableName_(kNoTable) {
     updateCaption();
     connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
+    // Undoing an Open Table names the earlier file again.
+    connect(&table, &LevelTable::fileNameChanged, this, &TForm13::updateCaption);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
@@ -164,7 +166,12 @@ bool TForm13::report(const FileOutcome& outcome) {
 }
 
 bool TForm13::LoadStringGrid(const QString& fileName) {
-    if (!report(ws::LoadStringGrid(table_, fileName))) return false;
+    {
+        // The rows and the file they came from are one step: undo names the earlier file again.
+        TableStep step(table_, QStringLiteral("Open Table %1").arg(QFileInfo(fileName).fileName()));
+        if (!report(ws::LoadStringGrid(table_, fileName))) return false;
+        table_.setFileName(fileName);
+    }
     table_.setModified(false);
     return true;
 }
@@ -185,11 +192,15 @@ bool TForm13::confirmDiscard(const QString& command) {
 
 void TForm13::showFileInCaption(const QString& fileName) {
     lastTableName_ = fileName;
-    caption_ = QStringLiteral("Generator Levels (%1)").arg(QFileInfo(fileName).fileName());
-    updateCaption();
+    table_.setFileName(fileName);
 }
 
-void TForm13::updateCaption() { setWindowTitle(table_.isModified() ? caption_ + QLatin1Char('*') : caption_); }
+void TForm13::updateCaption() {
+    const QString file = table_.fileName();
+    const QString caption = QStringLiteral("Generator Levels (%1)")
+                                .arg(file.isEmpty() ? QStringLiteral("default") : QFileInfo(file).fileName());
+    setWindowTitle(table_.isModified() ? caption + QLatin1Char('*') : caption);
+}
 
 void TForm13::LoadTable1Click() {
     if (!confirmDiscard(QStringLiteral("opening another table"))) return;

@@ -39,9 +39,10 @@ public:
     // designed until placed.
     bool hasStoredPosition() const { return hasStoredPosition_; }
 
-    // Reads a table file into the table; a failure is shown as a warning and changes nothing.
-    // Leaves the caption and lastTableName() alone. True when the file was read; the table then
-    // holds no unsaved changes.
+    // Reads a table file into the table as one step of its history ("Open Table organ.vra"),
+    // which names the file in the caption; a failure is shown as a warning and changes nothing.
+    // Leaves lastTableName() alone. True when the file was read; the table then holds no unsaved
+    // changes.
     bool LoadStringGrid(const QString& fileName);
 
     // Before a command discards unsaved changes of the table: when there are any, asks Save /
@@ -131,7 +132,6 @@ private:
     std::unique_ptr<FileChooser> chooser_;
     std::unique_ptr<UnsavedChangesQuestion> question_;
     QString lastTableName_;
-    QString caption_;
     bool shownBefore_ = false;
     bool hasStoredPosition_ = false;
 };

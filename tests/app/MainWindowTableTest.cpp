@@ -48,12 +48,12 @@ protected:
     }
 };
 
-TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartWhileTheCaptionStaysDefault) {
+TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartAndNamedInTheCaption) {
     const QString path = writeTableFile();
     storeLastTable(path);
     auto window = start();
     EXPECT_TRUE(window->tableWindow()->isVisible());
-    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (default)");
+    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (" + QFileInfo(path).fileName() + ")");
     EXPECT_EQ(window->table().cell(ColLevel, 40), "33");
     quit(window);
     EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), path);
@@ -176,7 +176,9 @@ TEST_F(MainWindowTableTest, AStartLeavesNothingUnsavedWhetherOrNotALastTableIsLo
         auto window = start();
         window->TimerRefreshTimer();
         EXPECT_FALSE(window->table().isModified());
-        EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (default)");
+        EXPECT_EQ(window->tableWindow()->windowTitle(),
+                  last == measured ? QStringLiteral("Generator Levels (measured.vra)")
+                                   : QStringLiteral("Generator Levels (default)"));
         window->CloseAnalyzer1->trigger();
         EXPECT_TRUE(question->asked.isEmpty());
         EXPECT_FALSE(window->isVisible());

@@ -288,7 +288,8 @@ TEST_F(TableWindowTest, TheLastTableIsLoadedOnTheFirstShowOnly) {
     window->setLastTableName(stored);
     showWindow();
     EXPECT_EQ(table.cell(ColLevel, 1), "21.5");
-    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+    // The caption names the file on screen, so a plain Save knows where it writes.
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (last.vra)");
 
     table.setCell(ColLevel, 1, "typed");
     window->CloseTaperEditor1->trigger();
