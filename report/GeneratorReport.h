@@ -1,7 +1,8 @@
 #pragma once
-// The generator report: one row per tonewheel 1 to 91 with the table's levels and harmonics, this
-// run's frequency, leakage and clipping, and the flags a technician checks after a sweep; and a
-// summary of the whole generator.
+// The generator report: one row per tonewheel 1 to 91 with the table's levels, this run's
+// frequency, harmonics, leakage and clipping from the analysis of its steady stretches (or the
+// table's harmonics where this run has none), and the flags a technician checks after a sweep;
+// and a summary of the whole generator.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
