@@ -53,7 +53,10 @@ void TakeAnalysis(const ToneAnalysis& analysis, ReportRow& row) {
 }  // namespace
 
 QString FormatReportValue(const std::optional<double>& value, int decimals) {
-    return value ? QString::number(*value, 'f', decimals) : QString();
+    if (!value) return {};
+    // A value that rounds to zero carries no sign: -0.001 cents is "0.00".
+    const QString text = QString::number(*value, 'f', decimals);
+    return text.startsWith(QLatin1Char('-')) && text.mid(1) == QString::number(0.0, 'f', decimals) ? text.mid(1) : text;
 }
 
 GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& record, const ReportLimits& limits,

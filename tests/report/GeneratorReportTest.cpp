@@ -121,6 +121,15 @@ TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
     EXPECT_EQ(lines[100], "");
 }
 
+TEST(FormatReportValueTest, FixedDecimalsAndNoSignOnZero) {
+    struct Case {
+        std::optional<double> value;
+        int decimals;
+        const char* text;
+    } const cases[] = {{std::nullopt, 2, ""}, {-0.001, 2, "0.00"}, {-0.004, 1, "0.0"}, {-0.005, 2, "-0.01"}, {12.345, 1, "12.3"}, {-40.04, 1, "-40.0"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatReportValue(c.value, c.decimals), c.text) << c.text;
+}
+
 // A table opened or typed and nothing measured in this run: the rows describe the table.
 TEST_F(GeneratorReportTest, RowsNotMeasuredInThisRunDescribeTheTable) {
     for (int t = 1; t <= kMeasuredTonewheels; ++t) setRow(t, "12", "12", "1.5");
