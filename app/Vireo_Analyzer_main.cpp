@@ -366,6 +366,7 @@ void TForm12::FormCreate() {
     connect(tableWindow_.get(), &TForm13::levelsCleared, this, &TForm12::restartRunRecord);
     tableWindow_->PrintConditions = [this] { return conditionsLine(); };
     tableWindow_->WriteReport = [this](const QString& fileName) {
+        runRecord_.finish();
         return WriteGeneratorReport(fileName, ReportSources{table_, runRecord_, ReportLimits{}, conditionsLine(), graphBitmap_.size()});
     };
     tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
@@ -468,6 +469,8 @@ void TForm12::TimerRefreshTimer() {
                             LogFFTswitch->isChecked(), SliderLevel->value()};
     const Readouts& readouts = cycle_.TimerRefreshTimer(controls);
     showReadouts(readouts);
+    // A steady stretch that ended is analysed after the tick, outside its 60 ms.
+    if (runRecord_.hasFinishedStretch()) QTimer::singleShot(0, this, [this] { runRecord_.analyseFinished(); });
     // Only a valid tick can add a tonewheel to the run.
     if (readouts.Valid) tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
 }

@@ -1,7 +1,7 @@
 // Speed of the per-tick measurement work: the 4096-point spectrum (and planning it), the analysis
 // with its whole drawing into the designed 483 x 238 view, one whole acquisition tick with a
-// supplied capture, which draws only what moves over the kept still parts, and the run record of a
-// valid tick (target: 20 us at most).
+// supplied capture, which draws only what moves over the kept still parts, the run record of a
+// valid tick (target: 20 us at most), and the report's analysis of a steady stretch.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include "measurement/AcquisitionCycle.h"
 #include "measurement/RunRecord.h"
 #include "measurement/Spectrum4096.h"
+#include "measurement/SteadyToneAnalysis.h"
 #include "measurement/SpectrumAnalysis.h"
 #include "measurement/Tonewheels.h"
 #include "table/LevelTable.h"
@@ -96,26 +97,43 @@ void BM_WholeTick(benchmark::State& run) {
 }
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
 
-// What a valid tick adds to the run record: frequency, leakage over the other 90 tonewheels and
-// the clipping scan of the block. The record starts afresh every 4096 ticks, so its histories
-// grow as in a long sweep without filling the memory.
+// What a valid tick adds to the run record: its frequency, the clipping scan of the block and
+// the 2646 samples it newly brought in, joined to the steady stretch. Every 25th tick fills 1.5 s,
+// hands the stretch over and the record starts afresh.
 void BM_RunRecordValidTick(benchmark::State& run) {
     Spectrum4096 fft;
     const PreparedInput input(fft);
     MeasurementState state;
     state.SampleBuffer = input.samples;
-    state.SpectrumData = input.spectrum;
     state.DetectedTonewheel = 46;
     state.MeasuredFrequency = TonewheelFreq[46];
     RunRecord record;
     int ticks = 0;
     for (auto _ : run) {
+        state.SamplePosition += 2646;
         record.addValidTick(state, 0.8);
-        if (++ticks % 4096 == 0) record.clear();
+        if (++ticks % 25 == 0) record.clear();
     }
-    run.counters["leakage_dB"] = *record.tonewheel(46).leakageDb;
 }
 BENCHMARK(BM_RunRecordValidTick)->Unit(benchmark::kMicrosecond);
+
+// The report's analysis of one 1.5 s steady stretch (target: under 5 ms of CPU), its transform
+// planned beforehand as the record's analyser keeps it.
+void BM_SteadyToneAnalysis(benchmark::State& run) {
+    const double f = TonewheelFreq[46], neighbour = TonewheelFreq[47];
+    std::vector<std::int16_t> samples(static_cast<size_t>(kLongestAnalysis));
+    for (size_t n = 0; n < samples.size(); ++n) {
+        const double x = 2.0 * std::numbers::pi * static_cast<double>(n) / kSampleRate;
+        samples[n] = static_cast<std::int16_t>(
+            std::lround(8000.0 * (std::sin(f * x) + 0.03 * std::sin(2 * f * x) + 0.01 * std::sin(neighbour * x))));
+    }
+    SteadyToneAnalyser analyser;
+    analyser.analyse(samples.data(), samples.size(), 46);
+    double leakage = 0.0;
+    for (auto _ : run) leakage = analyser.analyse(samples.data(), samples.size(), 46)->leakageDb.value_or(0.0);
+    run.counters["leakage_dB"] = leakage;
+}
+BENCHMARK(BM_SteadyToneAnalysis)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

@@ -88,6 +88,7 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
         if (Record) Record->addValidTick(state_, controls.InputGain / kFullInputGain);
     } else {
         readouts_.LabelFrequ = QStringLiteral("0.0 Hz");
+        if (Record) Record->endStretch();
         // The analysis smooths on from the harmonics stored for the selected tonewheel.
         for (int i = 1; i <= kTableHarmonics; ++i)
             state_.HarmonicPercent[static_cast<size_t>(i)] =

@@ -51,8 +51,10 @@ public:
     // scheme 0). Either may be empty: then that step does nothing.
     std::function<void()> CaptureAndDrawScope;
     std::function<void()> DrawGraph;
-    // This run's record of the measured tonewheels, fed by every valid tick; none when null.
-    // Owned by the caller and outlives the cycle.
+    // This run's record of the measured tonewheels, fed by every valid tick and told by every
+    // other one that a steady stretch ended; none when null. Owned by the caller and outlives
+    // the cycle, which never analyses a stretch: the caller runs Record->analyseFinished()
+    // after the tick.
     RunRecord* Record = nullptr;
 
     // One tick; returns the indicators to show. A valid measurement of a tonewheel whose row a

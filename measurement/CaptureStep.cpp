@@ -44,6 +44,7 @@ CaptureStep::CaptureStep(AudioLibrary& library, MeasurementState& state, StopSwi
 bool CaptureStep::capture() {
     if (stop_.isChecked()) return false;
     library_.channelSamples(state_.RecordChannel, state_.SampleBuffer);
+    state_.SamplePosition = library_.channelPosition(state_.RecordChannel);
     library_.channelSpectrum(state_.RecordChannel, state_.SpectrumData);
     const std::uint32_t level = library_.channelLevel(state_.RecordChannel) & 0xFFFF;
     if (level == kLevelFailed) {

@@ -16,6 +16,9 @@ struct MeasurementState {
     std::uint32_t RecordChannel = 0;
     // The latest block of input samples, index 0 the oldest.
     std::array<std::int16_t, kSampleCount> SampleBuffer{};
+    // Samples recorded since the recording started, up to the newest one of SampleBuffer: how
+    // far two blocks overlap.
+    std::uint64_t SamplePosition = 0;
     // Linear magnitudes of the latest input's spectrum; bin k is k x 10.77 Hz.
     std::array<float, kSpectrumBins> SpectrumData{};
     // Raw peak level of the latest input, 0 (silence) to 32768 (full scale).

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
-#include "measurement/SpectrumAnalysis.h"
 #include "measurement/TonewheelRanges.h"
 
 namespace ws {
@@ -14,34 +12,6 @@ namespace {
 constexpr size_t kReservedTicks = 256;
 constexpr double kClipFraction = 0.99;
 constexpr double kFullScale = 32768.0;
-// Lines this close to a harmonic of the fundamental (in bins) are the fundamental's own.
-constexpr double kHarmonicExclusionBins = 2.0;
-// Beyond this distance the fundamental's window spreads less than -80 dB into a bin.
-constexpr double kSkirtReachBins = 16.0;
-
-// Magnitude of the Hann window's spectrum d bins from a sine, relative to its peak: 1 at 0,
-// 0.5 one bin away, 0 at two bins and beyond whole bins, side lobes below -31 dB in between.
-double HannKernel(double d) {
-    d = std::abs(d);
-    if (d < 1e-9) return 1.0;
-    if (std::abs(d - 1.0) < 1e-9) return 0.5;
-    const double x = std::numbers::pi * d;
-    return std::abs(std::sin(x) / (x * (1.0 - d * d)));
-}
-
-// A sine seen through the Hann window: its peak magnitude as if centred on a bin, and its
-// position in bins, from its strongest bin and that bin's neighbours.
-struct Line {
-    double amplitude = 0.0;
-    double position = 0.0;
-};
-
-Line LineAt(int bin, double left, double centre, double right) {
-    if (centre <= 0.0) return {0.0, static_cast<double>(bin)};
-    const double ratio = std::max(left, right) / centre;
-    const double offset = std::clamp((2.0 * ratio - 1.0) / (ratio + 1.0), 0.0, 0.5);
-    return {centre / HannKernel(offset), bin + (right >= left ? offset : -offset)};
-}
 
 }  // namespace
 
@@ -52,50 +22,6 @@ double Median(std::vector<double> values) {
     return (*middle + *std::max_element(values.begin(), middle)) / 2.0;
 }
 
-double CentsFromNominal(double frequency, int tonewheel) {
-    return 1200.0 * std::log2(frequency / TonewheelFreq[static_cast<size_t>(tonewheel)]);
-}
-
-double LeakageDb(const std::array<float, kSpectrumBins>& spectrum, double fundamental, int tonewheel) {
-    const auto magnitude = [&spectrum](int bin) { return static_cast<double>(spectrum[static_cast<size_t>(bin)]); };
-    constexpr int kLastBin = kSpectrumBins - 2;  // every bin looked at has a right neighbour
-    const double peakPosition = fundamental / kBinWidth;
-
-    // The fundamental's strongest bin lies within one bin of its interpolated position.
-    const int centre = std::clamp(static_cast<int>(std::lround(peakPosition)), 2, kLastBin - 1);
-    int peakBin = centre;
-    for (int b = centre - 1; b <= centre + 1; ++b)
-        if (magnitude(b) > magnitude(peakBin)) peakBin = b;
-    const Line peak = LineAt(peakBin, magnitude(peakBin - 1), magnitude(peakBin), magnitude(peakBin + 1));
-    const double reference = std::max(peak.amplitude, kDisplayFloor);
-
-    // What is left of a bin once the fundamental's own window spread is taken away.
-    const auto residual = [&](int bin) {
-        const double distance = bin - peak.position;
-        const double skirt = std::abs(distance) < kSkirtReachBins ? reference * HannKernel(distance) : 0.0;
-        return std::max(0.0, magnitude(bin) - skirt);
-    };
-
-    const double speed = fundamental / TonewheelFreq[static_cast<size_t>(tonewheel)];
-    double strongest = 0.0;
-    for (int other = 1; other <= kMeasuredTonewheels; ++other) {
-        if (other == tonewheel) continue;
-        const double expected = TonewheelFreq[static_cast<size_t>(other)] * speed / kBinWidth;
-        const double harmonic = std::round(expected / peakPosition);
-        if (harmonic >= 1.0 && std::abs(expected - harmonic * peakPosition) <= kHarmonicExclusionBins) continue;
-        const int near = static_cast<int>(std::lround(expected));
-        if (near - 2 < 1 || near + 2 > kLastBin) continue;
-        int bin = near;
-        for (int b = near - 1; b <= near + 1; ++b)
-            if (residual(b) > residual(bin)) bin = b;
-        const double left = residual(bin - 1), centreValue = residual(bin), right = residual(bin + 1);
-        // A line is a peak of its own; a slope is another line's flank.
-        if (centreValue <= 0.0 || left > centreValue || right > centreValue) continue;
-        strongest = std::max(strongest, LineAt(bin, left, centreValue, right).amplitude);
-    }
-    return 20.0 * std::log10(std::max(strongest, kDisplayFloor) / reference);
-}
-
 bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, double volume) {
     int peak = 0;
     for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
@@ -103,27 +29,89 @@ bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, dou
 }
 
 RunRecord::RunRecord() {
-    for (History& history : histories_) {
-        history.frequencies.reserve(kReservedTicks);
-        history.leakages.reserve(kReservedTicks);
-    }
+    for (History& history : histories_) history.frequencies.reserve(kReservedTicks);
+    current_.samples.reserve(kLongestAnalysis);
+    finished_.samples.reserve(kLongestAnalysis);
 }
+
+RunRecord::~RunRecord() = default;
 
 void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     const int t = state.DetectedTonewheel;
     if (t < 1 || t > kMeasuredTonewheels) return;
     History& history = histories_[static_cast<size_t>(t)];
     history.frequencies.push_back(state.MeasuredFrequency);
-    history.leakages.push_back(static_cast<float>(LeakageDb(state.SpectrumData, state.MeasuredFrequency, t)));
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
+    collect(state);
+}
+
+void RunRecord::collect(const MeasurementState& state) {
+    // The block ends at SamplePosition; what lies beyond the previous tick's end is new. A gap
+    // wider than the block, or a step back (a new recording), breaks the stretch.
+    const std::uint64_t position = state.SamplePosition;
+    const bool continues = current_.tonewheel == state.DetectedTonewheel && position >= current_.end &&
+                           position - current_.end <= static_cast<std::uint64_t>(kSampleCount);
+    if (!continues) {
+        endStretch();
+        current_.tonewheel = state.DetectedTonewheel;
+        // The first valid tick's whole block is steady: the tick before it was steady on the same tonewheel.
+        current_.end = position - std::min<std::uint64_t>(position, kSampleCount);
+    }
+    const auto fresh = static_cast<size_t>(position - current_.end);
+    current_.end = position;
+    if (current_.handedOver) return;
+    const size_t taken = std::min(fresh, static_cast<size_t>(kLongestAnalysis) - current_.samples.size());
+    const auto first = state.SampleBuffer.end() - static_cast<std::ptrdiff_t>(fresh);
+    current_.samples.insert(current_.samples.end(), first, first + static_cast<std::ptrdiff_t>(taken));
+    if (current_.samples.size() == static_cast<size_t>(kLongestAnalysis)) handOver();
+}
+
+void RunRecord::handOver() {
+    current_.handedOver = true;
+    History& history = histories_[static_cast<size_t>(current_.tonewheel)];
+    const int length = static_cast<int>(current_.samples.size());
+    history.longestStretch = std::max(history.longestStretch, length);
+    // Only a longer analysis than the one the tonewheel has replaces it.
+    if (AnalysisLength(current_.samples.size()) <= (history.analysis ? history.analysis->samples : 0)) return;
+    if (hasFinishedStretch()) analyseFinished();  // the previous one was not picked up after its tick
+    std::swap(current_.samples, finished_.samples);
+    finished_.tonewheel = current_.tonewheel;
+}
+
+void RunRecord::endStretch() {
+    if (current_.tonewheel != 0 && !current_.handedOver) handOver();
+    current_.tonewheel = 0;
+    current_.handedOver = false;
+    current_.samples.clear();
+}
+
+void RunRecord::analyseFinished() {
+    if (!hasFinishedStretch()) return;
+    if (!analyser_) analyser_ = std::make_unique<SteadyToneAnalyser>();
+    History& history = histories_[static_cast<size_t>(finished_.tonewheel)];
+    auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel);
+    if (analysis && (!history.analysis || analysis->samples > history.analysis->samples)) history.analysis = std::move(analysis);
+    finished_.tonewheel = 0;
+    finished_.samples.clear();
+}
+
+void RunRecord::finish() {
+    endStretch();
+    analyseFinished();
 }
 
 void RunRecord::clear() {
     for (History& history : histories_) {
         history.frequencies.clear();
-        history.leakages.clear();
         history.clipped = false;
+        history.longestStretch = 0;
+        history.analysis.reset();
     }
+    current_.tonewheel = 0;
+    current_.handedOver = false;
+    current_.samples.clear();
+    finished_.tonewheel = 0;
+    finished_.samples.clear();
 }
 
 TonewheelRun RunRecord::tonewheel(int number) const {
@@ -132,10 +120,11 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     const History& history = histories_[static_cast<size_t>(number)];
     run.validTicks = static_cast<int>(history.frequencies.size());
     run.clipped = history.clipped;
+    run.longestStretch = history.longestStretch;
+    run.analysis = history.analysis;
     if (run.validTicks == 0) return run;
-    run.frequency = Median(history.frequencies);
+    run.frequency = history.analysis ? history.analysis->frequency : Median(history.frequencies);
     run.cents = CentsFromNominal(*run.frequency, number);
-    run.leakageDb = Median(std::vector<double>(history.leakages.begin(), history.leakages.end()));
     return run;
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // What the valid ticks of this run measured of each tonewheel beyond the table's level and
-// harmonics: frequency, leakage of other tonewheels into its output, and clipping. Kept beside the
-// table for the generator report; the table itself stays as it is.
+// harmonics: frequency, clipping, and the analysis of its longest steady stretch. Kept beside
+// the table for the generator report; the table itself stays as it is.
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "measurement/MeasurementState.h"
+#include "measurement/SteadyToneAnalysis.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -16,21 +18,38 @@ namespace ws {
 // One tonewheel's record, summed up over the valid ticks that measured it.
 struct TonewheelRun {
     int validTicks = 0;
-    std::optional<double> frequency;  // Hz, median over the valid ticks
+    std::optional<double> frequency;  // Hz: the analysis's; without one the median over the valid ticks
     std::optional<double> cents;      // of that frequency from the nominal one, 1200 x log2(f / nominal)
-    std::optional<double> leakageDb;  // median leakage, dB relative to the fundamental
     bool clipped = false;             // a sample of a valid tick's block reached 99 % of full scale
+    int longestStretch = 0;           // samples, of the longest steady stretch collected (up to 1.5 s)
+    // Of the longest steady stretch of 0.5 s or more; none when every stretch was shorter.
+    std::optional<ToneAnalysis> analysis;
 };
 
+// Valid ticks of one tonewheel in a row form a steady stretch: the samples each tick newly
+// brought in, joined without gap or overlap. A stretch ends with the first tick that does not
+// continue it, or at 1.5 s; the longest one of each tonewheel is analysed.
 class RunRecord {
 public:
     RunRecord();
+    ~RunRecord();
+    RunRecord(const RunRecord&) = delete;
+    RunRecord& operator=(const RunRecord&) = delete;
 
     // One valid tick of state.DetectedTonewheel, after the analysis: reads MeasuredFrequency,
-    // SpectrumData and SampleBuffer. volume is the recording volume the samples went through
+    // SampleBuffer and SamplePosition. volume is the recording volume the samples went through
     // (Input Gain / 125), so the input's full scale lies at 32768 x volume in the block.
     // User-interface thread; allocates only when a tonewheel's history outgrows its reserve.
     void addValidTick(const MeasurementState& state, double volume);
+    // A tick that measured nothing: the steady stretch, if one was being collected, ends. Hands
+    // it over for analysis without analysing it.
+    void endStretch();
+    // Whether a stretch waits for analyseFinished.
+    bool hasFinishedStretch() const { return finished_.tonewheel != 0; }
+    // Analyses the stretch handed over last, a few milliseconds: for after a tick, not inside it.
+    void analyseFinished();
+    // Ends the stretch and analyses it: everything collected so far counts.
+    void finish();
     // Forgets every tonewheel: a new run begins.
     void clear();
 
@@ -43,25 +62,27 @@ public:
 private:
     struct History {
         std::vector<double> frequencies;  // Hz, one a valid tick
-        std::vector<float> leakages;      // dB, one a valid tick
         bool clipped = false;
+        int longestStretch = 0;
+        std::optional<ToneAnalysis> analysis;
     };
+    struct Stretch {
+        int tonewheel = 0;          // 0: none
+        std::uint64_t end = 0;      // SamplePosition of its newest sample
+        bool handedOver = false;    // it reached 1.5 s and waits or was analysed; later ticks only extend end
+        std::vector<std::int16_t> samples;
+    };
+    void collect(const MeasurementState& state);
+    void handOver();
+
     std::array<History, kMeasuredTonewheels + 1> histories_;  // index 0 unused
+    Stretch current_;
+    Stretch finished_;
+    std::unique_ptr<SteadyToneAnalyser> analyser_;
 };
 
 // The middle value of a non-empty list; for an even count the mean of the two middle ones.
 double Median(std::vector<double> values);
-
-// 1200 x log2(frequency / nominal frequency of tonewheel).
-double CentsFromNominal(double frequency, int tonewheel);
-
-// The strongest spectral line at another tonewheel's frequency relative to the fundamental, in
-// dB, from a spectrum whose strongest peak lies at fundamental Hz and belongs to tonewheel. The
-// other tonewheels are looked for where the generator's speed puts them (their nominal
-// frequencies scaled by fundamental / nominal of tonewheel); lines within 2 bins of a harmonic of
-// the fundamental are not counted, nor what the fundamental's own window spreads into the bins
-// around it. A line below the spectrum's display floor reads as the floor.
-double LeakageDb(const std::array<float, kSpectrumBins>& spectrum, double fundamental, int tonewheel);
 
 // Whether a sample reaches 99 % of the input's full scale, which lies at 32768 x volume.
 bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, double volume);

@@ -146,10 +146,8 @@ void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, Measu
     std::array<Order, kOrders> orders{};
     orders[0] = {peakMagnitude, peakBin};
     for (int h = 1; h < kOrders; ++h) {
+        if (!HarmonicIsSearched(peakBin, h + 1, width)) continue;
         const int centre = (h + 1) * peakBin;
-        // Besides the view's width, the window must stay among the displayed bins so that a
-        // view wider than designed cannot read past the trace.
-        if (centre - 3 >= width - 1 || centre + 3 > kLastDisplayedBin) continue;
         Order& order = orders[static_cast<size_t>(h)];
         for (int b = centre - 2; b <= centre + 3; ++b) {
             if (spectrum[static_cast<size_t>(b)] > order.magnitude) {
@@ -189,6 +187,13 @@ void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, Measu
     state.DetectedTonewheel = FindTonewheel(state.MeasuredFrequency);
     state.LevelValid = state.MeasuredFrequency > kLowestValidFrequency && state.DetectedTonewheel >= 1 &&
                        state.DetectedTonewheel == state.PreviousTonewheel;
+}
+
+bool HarmonicIsSearched(int peakBin, int order, int width) {
+    const int centre = order * peakBin;
+    // Besides the view's width, the window must stay among the displayed bins so that a view
+    // wider than designed cannot read past the trace.
+    return centre - 3 < width - 1 && centre + 3 <= kLastDisplayedBin;
 }
 
 int FindTonewheel(double frequency) {

@@ -51,6 +51,13 @@ void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, Measu
 void AnalyzeSpectrum(Canvas& canvas, int width, int height, MeasurementState& state, bool stable,
                      int colorRow, bool logAxis);
 
+// The spectrum view's width as designed (SpectrumBitmap, 483 x 238).
+inline constexpr int kDesignedSpectrumWidth = 483;
+
+// Whether the harmonic search of a view width pixels wide reaches harmonic order (2 to 8) of a
+// fundamental whose strongest bin is peakBin: its window ends within the view and the trace.
+bool HarmonicIsSearched(int peakBin, int order, int width);
+
 // Tonewheel 1 to 91 whose nominal frequency lies nearest to frequency (Hz); 0 when every one
 // is 1000 Hz or farther away. Ties go to the lower number.
 int FindTonewheel(double frequency);

@@ -1,5 +1,7 @@
 #include "measurement/Tonewheels.h"
 
+#include <cmath>
+
 namespace ws {
 
 // Index 0 is no tonewheel; 1 to 96 follow the B3/A100 numbering, lowest frequency first.
@@ -51,6 +53,10 @@ const std::array<const char*, 12> NoteNames = {"C", "C#", "D", "D#", "E", "F", "
 
 QString NoteName(int tonewheel) {
     return QString::fromLatin1(NoteNames[static_cast<size_t>((tonewheel - 1) % 12)]) + QString::number((tonewheel - 1) / 12 + 1);
+}
+
+double CentsFromNominal(double frequency, int tonewheel) {
+    return 1200.0 * std::log2(frequency / TonewheelFreq[static_cast<size_t>(tonewheel)]);
 }
 
 }  // namespace ws

@@ -20,4 +20,7 @@ extern const std::array<const char*, 12> NoteNames;
 // "C1" for 1, "A4" for 46, "B8" for 96. Takes 1 to 96.
 QString NoteName(int tonewheel);
 
+// 1200 x log2(frequency / nominal frequency of tonewheel), tonewheel 1 to 96.
+double CentsFromNominal(double frequency, int tonewheel);
+
 }  // namespace ws

@@ -72,7 +72,8 @@ std::array<QString, kColumns.size()> CellTexts(const ReportRow& row) {
             FormatReportValue(row.frequency, 2),
             FormatReportValue(row.cents, 1),
             FormatReportValue(row.thd, 2),
-            FormatReportValue(row.leakageDb, 1),
+            // The leaking tonewheel beside its line's level.
+            row.leakageDb ? QStringLiteral("%1 (%2)").arg(FormatReportValue(row.leakageDb, 1)).arg(row.leakageFrom) : QString(),
             row.flags.join(QLatin1Char(' '))};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The recording library as the program uses it: thirteen numbered operations, called one at a
+// The recording library as the program uses it: fourteen numbered operations, called one at a
 // time from the user-interface thread. RecordingEngine implements them over every kind of
 // recording device; tests script their own.
 #include <QString>
@@ -82,6 +82,10 @@ public:
     virtual int errorCode() = 0;
     // 13. Stops and closes the recording and forgets every initialised device.
     virtual bool release() = 0;
+    // 14. How many samples the recording had delivered up to the newest one that the latest
+    //    channelSamples gave: where that block lies in the recording. 0 when the handle is not
+    //    the recording channel.
+    virtual std::uint64_t channelPosition(std::uint32_t channel) = 0;
 };
 
 }  // namespace ws

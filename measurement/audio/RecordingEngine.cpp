@@ -83,6 +83,7 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     if (!device.source->start(ring_)) return fail(kAudioErrorDeviceOpen);
     recording_ = current_;
     lastWritten_ = 0;
+    samplesEnd_ = 0;
     lastDelivery_ = clock_();
     if (++lastHandle_ == 0) ++lastHandle_;
     channel_ = lastHandle_;
@@ -96,7 +97,7 @@ void RecordingEngine::deliverDue() {
 int RecordingEngine::channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) {
     if (!isRecordingChannel(channel)) return -1;
     deliverDue();
-    ring_.newest(samples.data(), samples.size());
+    samplesEnd_ = ring_.newest(samples.data(), samples.size());
     return kDataBytes;
 }
 
@@ -131,6 +132,10 @@ bool RecordingEngine::stalled() {
         return false;
     }
     return now - lastDelivery_ >= (written == 0 ? kFirstSamplesTimeout : kStallTimeout);
+}
+
+std::uint64_t RecordingEngine::channelPosition(std::uint32_t channel) {
+    return isRecordingChannel(channel) ? samplesEnd_ : 0;
 }
 
 int RecordingEngine::errorCode() { return errorCode_; }

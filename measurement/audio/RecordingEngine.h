@@ -45,6 +45,7 @@ public:
     std::uint32_t channelLevel(std::uint32_t channel) override;
     int errorCode() override;
     bool release() override;
+    std::uint64_t channelPosition(std::uint32_t channel) override;
 
 private:
     struct Device {
@@ -77,6 +78,7 @@ private:
     std::chrono::steady_clock::time_point lastDelivery_;  // when it was last seen to grow
     Spectrum4096 spectrum_;
     std::array<std::int16_t, kSampleCount> spectrumSamples_{};
+    std::uint64_t samplesEnd_ = 0;  // ring_.writtenCount() at the newest sample channelSamples gave
 };
 
 }  // namespace ws

@@ -58,10 +58,11 @@ bool RecordingRing::failed() const { return failed_.load(std::memory_order_relax
 
 std::uint64_t RecordingRing::writtenCount() const { return written_.load(std::memory_order_acquire); }
 
-void RecordingRing::newest(std::int16_t* out, std::size_t count) const {
+std::uint64_t RecordingRing::newest(std::int16_t* out, std::size_t count) const {
     count = std::min(count, kMaxRead);
+    std::uint64_t end = 0;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
-        const std::uint64_t end = written_.load(std::memory_order_acquire);
+        end = written_.load(std::memory_order_acquire);
         const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(end, count));
         const std::size_t missing = count - available;
         std::fill(out, out + missing, std::int16_t{0});
@@ -69,8 +70,9 @@ void RecordingRing::newest(std::int16_t* out, std::size_t count) const {
         for (std::size_t i = 0; i < available; ++i)
             out[missing + i] = samples_[(first + i) % kSize].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (reserved_.load(std::memory_order_relaxed) <= first + kSize) return;
+        if (reserved_.load(std::memory_order_relaxed) <= first + kSize) break;
     }
+    return end;
 }
 
 int RecordingRing::peak(std::size_t count) const {

@@ -39,8 +39,8 @@ public:
     // Every sample written since the last reset, counted.
     std::uint64_t writtenCount() const;
     // The newest count samples (at most kMaxRead) into out, oldest first; zeros where nothing
-    // was written yet.
-    void newest(std::int16_t* out, std::size_t count) const;
+    // was written yet. Returns the count of samples written up to the newest one copied.
+    std::uint64_t newest(std::int16_t* out, std::size_t count) const;
     // The largest absolute value of the newest count samples (at most kMaxPeak), 0 to 32768.
     static constexpr std::size_t kMaxPeak = 4096;
     int peak(std::size_t count) const;

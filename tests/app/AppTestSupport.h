@@ -46,6 +46,7 @@ public:
     std::uint32_t channelLevel(std::uint32_t channel) override { return engine_->channelLevel(channel); }
     int errorCode() override { return engine_->errorCode(); }
     bool release() override { return engine_->release(); }
+    std::uint64_t channelPosition(std::uint32_t channel) override { return engine_->channelPosition(channel); }
 
 private:
     std::unique_ptr<AudioLibrary> engine_;

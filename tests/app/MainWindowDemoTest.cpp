@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
@@ -88,9 +89,13 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
     ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << notifier.warnings.join('\n').toStdString();
     const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_GT(lines.size(), 92);
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,C#1,%1,%2,").arg(run.tonewheel(2).validTicks).arg(window->table().cell(ColLevel, 2))))
-        << lines[2].toStdString();
-    EXPECT_EQ(lines[60], "60,B5,0,,0,,,,,,,,,,,,not-measured");
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,C#1,%1,").arg(run.tonewheel(2).validTicks))) << lines[2].toStdString();
+    EXPECT_EQ(lines[2].section(',', 4, 4), window->table().cell(ColLevel, 2)) << lines[2].toStdString();
+    // The generator holds each tonewheel for a second: long enough for a steady stretch to be
+    // analysed, unless a busy machine delays the ticks so much that every stretch breaks.
+    const bool analysed = std::any_of(lines.begin() + 1, lines.begin() + 4, [](const QString& line) { return !line.section(',', 3, 3).isEmpty(); });
+    EXPECT_TRUE(analysed) << lines[1].toStdString() << "\n" << lines[2].toStdString() << "\n" << lines[3].toStdString();
+    EXPECT_EQ(lines[60], "60,B5,0,,,0,,,,,,,,,,,,,,not-measured");
     window->tableWindow()->ClearLevels1->trigger();
     EXPECT_EQ(window->tableWindow()->LabelMeasured->text(), "0 of 91 measured; missing 1-91") << "a new run begins";
 

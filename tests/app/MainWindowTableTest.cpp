@@ -59,6 +59,24 @@ TEST_F(MainWindowTableTest, LastTableFileIsLoadedAtStartAndNamedInTheCaption) {
     EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), path);
 }
 
+// A table reopened at start and nothing measured since: the report describes the table on screen.
+TEST_F(MainWindowTableTest, AReportOfAReopenedTableDescribesItsRows) {
+    storeLastTable(writeTableFile());
+    auto window = start();
+    const QString reportFile = settingsDir.filePath(QStringLiteral("reopened.csv"));
+    chooser->answers << reportFile;
+    window->tableWindow()->SaveReport1->trigger();
+    QFile report(reportFile);
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << notifier.warnings.join('\n').toStdString();
+    const QStringList lines = QString::fromUtf8(report.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 93);
+    for (int t = 1; t <= 91; ++t) {
+        EXPECT_EQ(lines[t].section(',', 4, 4), "33") << lines[t].toStdString();
+        EXPECT_EQ(lines[t].section(',', -1), "from-table") << lines[t].toStdString();
+    }
+    EXPECT_EQ(lines[93], "# rows: 0 from this run; 91 from the table (its levels and harmonics as they stand); 0 not measured");
+}
+
 TEST_F(MainWindowTableTest, LastTableFileThatIsGoneGivesNoneAndExitStoresNone) {
     const QString path = writeTableFile();
     storeLastTable(path);

@@ -266,5 +266,22 @@ TEST_F(AcquisitionCycleTest, ValidTicksFeedTheRunRecord) {
     EXPECT_EQ(record.tonewheel(46).validTicks, 2);
 }
 
+// A tick that measures nothing ends the steady stretch and hands it over, unanalysed.
+TEST_F(AcquisitionCycleTest, AnInvalidTickEndsTheSteadyStretch) {
+    RunRecord record;
+    cycle.Record = &record;
+    cycle.CaptureAndDrawScope = [this, capture = cycle.CaptureAndDrawScope] {
+        capture();
+        state.SamplePosition += 2646;
+    };
+    state.SamplePosition = kSampleCount - 2646;
+    for (int tick = 0; tick < 9; ++tick) validTick();  // 4096 + 8 x 2646 samples: over 0.5 s
+    EXPECT_FALSE(record.hasFinishedStretch());
+    stable = false;
+    cycle.TimerRefreshTimer(controls);
+    EXPECT_TRUE(record.hasFinishedStretch());
+    EXPECT_FALSE(record.tonewheel(46).analysis.has_value());
+}
+
 }  // namespace
 }  // namespace ws

@@ -62,6 +62,7 @@ public:
     MOCK_METHOD(std::uint32_t, channelLevel, (std::uint32_t channel), (override));
     MOCK_METHOD(int, errorCode, (), (override));
     MOCK_METHOD(bool, release, (), (override));
+    MOCK_METHOD(std::uint64_t, channelPosition, (std::uint32_t channel), (override));
 };
 
 // A device the test feeds by hand. All probes of one engine share a count of open devices.

@@ -46,6 +46,7 @@ constexpr int kNewest20ms = kSampleCount - 882;
 class CaptureStepTest : public ::testing::Test {
 protected:
     static constexpr std::uint32_t kChannel = 7;
+    static constexpr std::uint64_t kPosition = 123456;
     StrictMock<MockAudioLibrary> library;
     MeasurementState state;
     FakeStopSwitch stop;
@@ -65,6 +66,7 @@ protected:
         spectrum[41] = 0.25f;
         InSequence order;
         EXPECT_CALL(library, channelSamples(kChannel, _)).WillOnce(DoAll(SetArgReferee<1>(samples), Return(8192)));
+        EXPECT_CALL(library, channelPosition(kChannel)).WillOnce(Return(kPosition));
         EXPECT_CALL(library, channelSpectrum(kChannel, _)).WillOnce(DoAll(SetArgReferee<1>(spectrum), Return(8192)));
         EXPECT_CALL(library, channelLevel(kChannel)).WillOnce(Return(level));
     }
@@ -103,6 +105,7 @@ TEST_F(CaptureStepTest, FillsStateFromTheLibraryAndJudgesStability) {
         EXPECT_EQ(state.SignalStable, c.stable) << c.what;
         EXPECT_EQ(state.InputLevel, c.inputLevel) << c.what;
         EXPECT_EQ(state.SampleBuffer, c.samples) << c.what;
+        EXPECT_EQ(state.SamplePosition, kPosition) << c.what;
         EXPECT_EQ(state.SpectrumData[41], 0.25f) << c.what;
         EXPECT_TRUE(notifier.messages.empty()) << c.what;
         EXPECT_FALSE(stop.on) << c.what;

@@ -109,6 +109,23 @@ TEST_F(RecordingEngineTest, RecordsTheNewestSamplesWithTheInputVolumeAsGain) {
     }
 }
 
+// The position belongs to the block channelSamples gave, not to what arrived after it.
+TEST_F(RecordingEngineTest, PositionIsWhereTheLatestSampleBlockEnds) {
+    const std::uint32_t channel = record(0, 1.0f);
+    EXPECT_EQ(engine->channelPosition(channel), 0u);
+    devices[0]->feed(0.25f, 1000);
+    engine->channelSamples(channel, samples);
+    devices[0]->feed(0.25f, 500);
+    EXPECT_EQ(engine->channelPosition(channel), 1000u);
+    engine->channelSamples(channel, samples);
+    EXPECT_EQ(engine->channelPosition(channel), 1500u);
+    EXPECT_EQ(engine->channelPosition(channel + 1), 0u);
+    EXPECT_EQ(engine->errorCode(), kAudioErrorHandle);
+    // A new recording counts from its own start.
+    const std::uint32_t next = record(0, 1.0f);
+    EXPECT_EQ(engine->channelPosition(next), 0u);
+}
+
 TEST_F(RecordingEngineTest, ADeviceIsOpenOnlyWhileItRecords) {
     engine->recordInit(0);
     engine->recordInit(1);

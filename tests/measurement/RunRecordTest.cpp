@@ -5,108 +5,106 @@
 #include <vector>
 
 #include "measurement/RunRecord.h"
-#include "measurement/Spectrum4096.h"
-#include "measurement/SpectrumAnalysis.h"
 #include "measurement/TonewheelRanges.h"
 #include "measurement/Tonewheels.h"
+#include "tests/PlantedTones.h"
 
 namespace ws {
 namespace {
 
-struct Partial {
-    double frequency;  // Hz
-    double amplitude;  // 16-bit units
-    double phase = 0.0;
-};
-
-std::array<std::int16_t, kSampleCount> block(const std::vector<Partial>& partials) {
-    std::array<std::int16_t, kSampleCount> samples{};
-    for (int n = 0; n < kSampleCount; ++n) {
-        double v = 0.0;
-        for (const Partial& p : partials) v += p.amplitude * std::sin(2.0 * std::numbers::pi * p.frequency * n / kSampleRate + p.phase);
-        samples[static_cast<size_t>(n)] = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
-    }
-    return samples;
-}
-
-double dB(double decibels) { return std::pow(10.0, decibels / 20.0); }
-
+// Ticks of a recording as the capture step leaves them: the newest 4096 samples and where they end.
 class RunRecordTest : public ::testing::Test {
 protected:
-    Spectrum4096 fft;
+    static constexpr std::uint64_t kTickSamples = 2646;  // 60 ms
     MeasurementState state;
+    RunRecord record;
+    std::vector<std::int16_t> recording;
 
-    // A valid tick of tonewheel as the tick leaves the state: the block, its spectrum and the
-    // frequency measured from it (here the true one).
-    void tick(int tonewheel, const std::vector<Partial>& partials) {
-        state.SampleBuffer = block(partials);
-        fft.compute(state.SampleBuffer, state.SpectrumData);
-        state.DetectedTonewheel = tonewheel;
-        state.MeasuredFrequency = partials.front().frequency;
-    }
-    double leakage(int tonewheel, const std::vector<Partial>& partials) {
-        tick(tonewheel, partials);
-        return LeakageDb(state.SpectrumData, state.MeasuredFrequency, tonewheel);
+    // Valid ticks of tonewheel at these ends of the recording.
+    void tick(int tonewheel, std::uint64_t end) { ValidTick(record, state, tonewheel, recording, end); }
+    // Valid ticks every 60 ms from first to last (sample positions); returns the next position.
+    std::uint64_t ticks(int tonewheel, std::uint64_t first, std::uint64_t last) {
+        std::uint64_t end = first;
+        for (; end <= last; end += kTickSamples) tick(tonewheel, end);
+        return end;
     }
 };
 
-// Every tonewheel's own window spread, between bins and on them, stays out of its leakage, also
-// where a neighbour lies 2 to 5 bins away, among the window's side lobes.
-TEST_F(RunRecordTest, AClean16BitToneLeaksNothing) {
-    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
-        for (const double cents : {0.0, 15.0, -23.0}) {
-            const double f = TonewheelFreq[static_cast<size_t>(t)] * std::exp2(cents / 1200.0);
-            EXPECT_LT(leakage(t, {{f, 12000.0, 0.3}}), -60.0) << t << " at " << cents << " cents";
-        }
-    }
+// The samples each tick newly brought in are joined without gap or overlap: a seam would smear
+// the fundamental over the neighbour and put it off pitch.
+TEST_F(RunRecordTest, SteadyStretchesAreJoinedFromTheTicksAndTheLongestIsAnalysed) {
+    const double a4 = TonewheelFreq[46] * std::exp2(6.0 / 1200.0);
+    recording = PlantedTone({{a4, 9000.0}, {TonewheelFreq[47] * a4 / TonewheelFreq[46], 9000.0 * DbToRatio(-40.0), 0.5}}, 6.0);
+    // 0.45 s, two missed ticks, 0.45 s: a gap breaks the stretch, and neither half is long enough.
+    std::uint64_t next = ticks(46, 5000, 5000 + 15876);
+    next = ticks(46, next + 2 * kTickSamples, next + 2 * kTickSamples + 15876);
+    EXPECT_FALSE(record.hasFinishedStretch());
+    record.endStretch();
+    EXPECT_FALSE(record.hasFinishedStretch());
+    // 0.87 s, ended by a tick that measured nothing.
+    next = ticks(46, next + kTickSamples, next + kTickSamples + 34398);
+    record.endStretch();
+    ASSERT_TRUE(record.hasFinishedStretch());
+    record.analyseFinished();
+    TonewheelRun run = record.tonewheel(46);
+    ASSERT_TRUE(run.analysis.has_value());
+    EXPECT_EQ(run.analysis->samples, 33075);
+    EXPECT_EQ(run.longestStretch, 4096 + 13 * 2646);
+    ticks(46, next + kTickSamples, next + kTickSamples + 88200);
+    // Handed over at 1.5 s while the key is still held.
+    ASSERT_TRUE(record.hasFinishedStretch());
+    record.analyseFinished();
+    run = record.tonewheel(46);
+    ASSERT_TRUE(run.analysis.has_value());
+    EXPECT_EQ(run.analysis->samples, 66150);
+    EXPECT_EQ(run.longestStretch, 66150);
+    EXPECT_NEAR(*run.cents, 6.0, 0.2);
+    EXPECT_EQ(*run.frequency, run.analysis->frequency);
+    EXPECT_NEAR(*run.analysis->leakageDb, -40.0, 1.0);
+    EXPECT_EQ(run.analysis->leakageFrom, 47);
+    for (const auto& k : run.analysis->harmonics) EXPECT_LT(*k, 0.05);
+    EXPECT_FALSE(record.hasFinishedStretch());
 }
 
-TEST_F(RunRecordTest, LeakageIsTheStrongestLineAtAnotherTonewheel) {
-    struct Case {
-        const char* what;
-        int tonewheel;
-        std::vector<Partial> partials;
-        double low, high;  // dB
-    };
-    const auto f = [](int t, double cents = 0.0) { return TonewheelFreq[static_cast<size_t>(t)] * std::exp2(cents / 1200.0); };
-    const double floorDb = 20 * std::log10(kDisplayFloor / (32000.0 / 32768.0 / 2.0));
-    const Case cases[] = {
-        {"the next tonewheel at -25 dB", 70, {{f(70), 10000}, {f(71), 10000 * dB(-25), 1.0}}, -26.0, -24.0},
-        {"a lower tonewheel at -40 dB", 40, {{f(40), 10000}, {f(33), 10000 * dB(-40), 2.5}}, -41.0, -39.0},
-        {"the strongest of two lines counts", 60, {{f(60), 10000}, {f(61), 10000 * dB(-45)}, {f(30), 10000 * dB(-28)}}, -29.0, -27.0},
-        {"leaking lines move with the generator's speed", 70, {{f(70, 15), 10000}, {f(71, 15), 10000 * dB(-25)}}, -26.0, -24.0},
-        // Neighbours 2.4 and 4.9 bins away sit among the fundamental's own side lobes, which add
-        // to or take from them by their phases: read within 3 dB.
-        {"the semitone below A4 at -25 dB", 46, {{f(46), 10000}, {f(45), 10000 * dB(-25), 2.0}}, -28.0, -22.0},
-        {"a neighbour at -50 dB", 58, {{f(58), 10000}, {f(59), 10000 * dB(-50), 0.7}}, -53.0, -47.0},
-        // 2nd and 3rd harmonic of tonewheel 30 lie within a bin of tonewheels 42 and 49; the 16th
-        // of tonewheel 20 within a bin of tonewheel 68, its partner four octaves up.
-        {"harmonics on other tonewheels are not leakage", 30, {{f(30), 10000}, {2 * f(30), 2000}, {3 * f(30), 1500}}, -200.0, -60.0},
-        {"a partner four octaves up is a harmonic", 20, {{f(20), 10000}, {f(68), 10000 * dB(-30)}}, -200.0, -60.0},
-        {"a silent line reads as the floor", 46, {{f(46), 32000}}, floorDb - 0.5, floorDb + 0.5},
-    };
-    for (const Case& c : cases) {
-        const double measured = leakage(c.tonewheel, c.partials);
-        EXPECT_GE(measured, c.low) << c.what;
-        EXPECT_LE(measured, c.high) << c.what;
-    }
+TEST_F(RunRecordTest, AStretchUnderHalfASecondIsNotedButNotAnalysed) {
+    recording = PlantedTone({{TonewheelFreq[30], 9000.0}}, 1.0);
+    ticks(30, 4096, 4096 + 15876);  // 7 ticks: 4096 + 6 x 2646 samples
+    record.finish();
+    const TonewheelRun run = record.tonewheel(30);
+    EXPECT_FALSE(run.analysis.has_value());
+    EXPECT_EQ(run.longestStretch, 4096 + 6 * 2646);
+    EXPECT_EQ(run.validTicks, 7);
+    EXPECT_NEAR(*run.frequency, TonewheelFreq[30], 1e-9);  // the ticks' own readings
+}
+
+TEST_F(RunRecordTest, AnotherTonewheelEndsTheStretch) {
+    recording = PlantedTone({{TonewheelFreq[30], 9000.0}}, 3.0);
+    const std::uint64_t next = ticks(30, 4096, 4096 + 26460);
+    tick(31, next);
+    EXPECT_TRUE(record.hasFinishedStretch());
+    record.finish();
+    EXPECT_EQ(record.tonewheel(30).analysis->samples, 22050);
+    EXPECT_FALSE(record.tonewheel(31).analysis.has_value());
+    record.clear();
+    EXPECT_EQ(record.tonewheel(30).longestStretch, 0);
+    EXPECT_FALSE(record.tonewheel(30).analysis.has_value());
 }
 
 TEST_F(RunRecordTest, RecordKeepsMediansClippingAndTicksPerTonewheel) {
-    RunRecord record;
     const double a4 = TonewheelFreq[46];
     for (const double cents : {10.0, 12.0, 30.0, 11.0}) {  // one stray reading does not move the median
-        tick(46, {{a4 * std::exp2(cents / 1200.0), 8000}, {TonewheelFreq[34], 8000 * dB(-30)}});
+        state.DetectedTonewheel = 46;
+        state.MeasuredFrequency = a4 * std::exp2(cents / 1200.0);
         record.addValidTick(state, 1.0);
     }
-    tick(20, {{TonewheelFreq[20], 32767}});
+    state.DetectedTonewheel = 20;
+    state.SampleBuffer[7] = 32767;
     record.addValidTick(state, 1.0);
 
     const TonewheelRun a = record.tonewheel(46);
     EXPECT_EQ(a.validTicks, 4);
     EXPECT_NEAR(*a.cents, 11.5, 1e-3);
     EXPECT_NEAR(*a.frequency, a4 * std::exp2(11.5 / 1200.0), 1e-3);
-    EXPECT_NEAR(*a.leakageDb, -30.0, 1.0);
     EXPECT_FALSE(a.clipped);
     EXPECT_TRUE(record.tonewheel(20).clipped);
     EXPECT_EQ(record.tonewheel(21).validTicks, 0);

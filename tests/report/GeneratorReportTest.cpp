@@ -10,6 +10,7 @@
 #include "report/ReportFiles.h"
 #include "report/ReportPrinting.h"
 #include "table/LevelTable.h"
+#include "tests/PlantedTones.h"
 
 namespace ws {
 namespace {
@@ -22,15 +23,10 @@ protected:
 
     void SetUp() override { table.resetToDefault(); }
 
-    // A valid tick of tonewheel at cents from its nominal frequency: one clean line in the
-    // spectrum, so nothing leaks.
+    // Valid ticks of tonewheel at cents from its nominal frequency, too few to be analysed.
     void measure(int tonewheel, double cents, int ticks = 1) {
-        state.SpectrumData.fill(0.0f);
-        state.SampleBuffer.fill(0);
-        const double f = TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0);
-        state.SpectrumData[static_cast<size_t>(std::lround(f / kBinWidth))] = 0.25f;
         state.DetectedTonewheel = tonewheel;
-        state.MeasuredFrequency = f;
+        state.MeasuredFrequency = TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0);
         for (int i = 0; i < ticks; ++i) record.addValidTick(state, 1.0);
     }
     void setRow(int tonewheel, const char* ref, const char* level, const char* distort) {
@@ -104,28 +100,136 @@ TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
     measure(46, 15.0, 3);
     for (int t = 47; t <= 87; ++t) measure(t, 15.0);
     const QStringList lines = QString::fromUtf8(ReportCsv(build())).split("\r\n");
-    ASSERT_EQ(lines.size(), 1 + 91 + 4 + 1);  // header, rows, summary, and the empty text after the last CRLF
+    ASSERT_EQ(lines.size(), 1 + 91 + 8 + 1);  // header, rows, summary, and the empty text after the last CRLF
     EXPECT_EQ(lines[0], kReportCsvHeader);
     const double frequency = TonewheelFreq[46] * std::exp2(15.0 / 1200.0);
-    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,10.3,12.5,%1,%2,15.00,2.5,2.4,0.7,0,0,0,0,-74.7,")
+    // Not analysed: the table's harmonics, and no leakage.
+    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,,10.3,12.5,%1,%2,15.00,2.50,2.40,0.70,0.00,0.00,0.00,0.00,,,,")
                              .arg(20 * std::log10(10.3 / 12.5), 0, 'f', 2)
                              .arg(frequency, 0, 'f', 3));
-    EXPECT_EQ(lines[1], "1,C1,0,,0,,,,,,,,,,,,not-measured");
+    EXPECT_EQ(lines[1], "1,C1,0,,,0,,,,,,,,,,,,,,not-measured");
     EXPECT_EQ(lines[92], "# tonewheels measured: 42 of 91; missing: 1-45 88-91");
-    EXPECT_EQ(lines[93], "# generator pitch: +15.00 cents (median over the measured tonewheels 13 to 91)");
-    EXPECT_EQ(lines[94], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
-    EXPECT_EQ(lines[95], "# conditions: Table: t.vra");
-    EXPECT_EQ(lines[96], "");
+    EXPECT_EQ(lines[93], "# rows: 42 from this run; 0 from the table (its levels and harmonics as they stand); 49 not measured");
+    EXPECT_EQ(lines[94], "# generator pitch: +15.00 cents (median over the measured tonewheels 13 to 91)");
+    EXPECT_EQ(lines[95], "# analysis: 4-term Blackman-Harris window over the longest steady stretch of each tonewheel of this "
+                         "run (0.5 to 1.5 s); steady under 0.5 s and not analysed: 46-87");
+    EXPECT_EQ(lines[96], "# THD and k2 to k7: from the analysis in 0 rows; from the table's 60 ms readings in 42 rows "
+                         "(empty where the instrument does not reach them)");
+    EXPECT_TRUE(lines[97].startsWith("# leakage: from the analysis only; ")) << lines[97].toStdString();
+    EXPECT_EQ(lines[98], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
+    EXPECT_EQ(lines[99], "# conditions: Table: t.vra");
+    EXPECT_EQ(lines[100], "");
 }
 
-// With the recording canvas's metrics on a page 1000 high: 29 rows under the summary, then 37.
+TEST(FormatReportValueTest, FixedDecimalsAndNoSignOnZero) {
+    struct Case {
+        std::optional<double> value;
+        int decimals;
+        const char* text;
+    } const cases[] = {{std::nullopt, 2, ""}, {-0.001, 2, "0.00"}, {-0.004, 1, "0.0"}, {-0.005, 2, "-0.01"}, {12.345, 1, "12.3"}, {-40.04, 1, "-40.0"}};
+    for (const Case& c : cases) EXPECT_EQ(FormatReportValue(c.value, c.decimals), c.text) << c.text;
+}
+
+// A table opened or typed and nothing measured in this run: the rows describe the table.
+TEST_F(GeneratorReportTest, RowsNotMeasuredInThisRunDescribeTheTable) {
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) setRow(t, "12", "12", "1.5");
+    table.setCell(ColLevel, 30, "");
+    table.setCell(ColLevel, 31, "0");
+    setRow(40, "12", "8", "4");
+    table.setCell(ColK2, 40, "3.5");
+    table.setCell(ColK2 + 1, 40, "2");
+    // The 60 ms instrument searches no harmonic of tonewheel 80 (its 2nd, 6.3 kHz, lies beyond its
+    // view), nor the 4th and up of tonewheel 65: the table's 0 and Distort there are no readings.
+    setRow(80, "12", "12", "40");
+    const GeneratorReport report = build();
+
+    const ReportRow& low = report.rows[39];
+    EXPECT_EQ(low.source, RowSource::Table);
+    EXPECT_EQ(low.flags, (QStringList{"from-table", "low"}));
+    EXPECT_EQ(low.level, 8.0);
+    EXPECT_NEAR(*low.vsReference, 20 * std::log10(8.0 / 12.0), 1e-9);
+    EXPECT_EQ(low.harmonics[0], 3.5);
+    EXPECT_EQ(low.harmonics[1], 2.0);
+    EXPECT_EQ(low.thd, 4.0);
+    EXPECT_FALSE(low.frequency || low.cents || low.leakageDb);
+    for (const int t : {30, 31}) {
+        EXPECT_EQ(report.rows[static_cast<size_t>(t - 1)].flags, QStringList{"not-measured"}) << t;
+        EXPECT_FALSE(report.rows[static_cast<size_t>(t - 1)].level.has_value()) << t;
+    }
+    const ReportRow& high = report.rows[79];
+    EXPECT_EQ(high.flags, QStringList{"from-table"});
+    EXPECT_FALSE(high.thd.has_value());
+    for (const auto& k : high.harmonics) EXPECT_FALSE(k.has_value());
+    const ReportRow& middle = report.rows[64];
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(middle.harmonics[i].has_value(), i < 2) << "k" << i + 2;
+
+    const QStringList lines = QString::fromUtf8(ReportCsv(report)).split("\r\n");
+    EXPECT_EQ(lines[80], "80,G7,0,,12,12,0.00,,,,,,,,,,,,,from-table");
+    EXPECT_EQ(lines[30], "30,F3,0,,,12,,,,,,,,,,,,,,not-measured");
+    EXPECT_EQ(lines[93], "# rows: 0 from this run; 89 from the table (its levels and harmonics as they stand); 2 not measured");
+}
+
+// Rows measured over a steady stretch take THD, k2 to k7 and leakage from its analysis, not from
+// the table; leaking is set exactly where the planted line lies more than 1 dB above the limit.
+TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) {
+    struct Case {
+        int tonewheel;
+        int other;       // the tonewheel leaking in
+        double planted;  // dB
+        bool resolved;
+    } const cases[] = {
+        {40, 41, -20.0, true}, {50, 47, -26.0, true}, {60, 67, -35.0, true}, {25, 73, -45.0, true},
+        {62, 74, -20.0, false},  // the octave partner lies on k2
+    };
+    for (const Case& c : cases) {
+        const double f = TonewheelFreq[static_cast<size_t>(c.tonewheel)];
+        MeasureSteadyTone(record, state, c.tonewheel,
+                          PlantedTone({{f, 9000.0}, {2 * f, 9000.0 * 0.02, 0.3},
+                                       {TonewheelFreq[static_cast<size_t>(c.other)], 9000.0 * DbToRatio(c.planted), 1.3}},
+                                      1.7));
+        setRow(c.tonewheel, "10", "10", "30");  // what the 60 ms ticks wrote
+    }
+    for (const double limit : {-30.0, -40.0}) {
+        ReportLimits limits;
+        limits.leakageDb = limit;
+        const GeneratorReport report = build(limits);
+        for (const Case& c : cases) {
+            const ReportRow& row = report.rows[static_cast<size_t>(c.tonewheel - 1)];
+            EXPECT_EQ(row.analysedSamples, 66150) << c.tonewheel;
+            ASSERT_TRUE(row.leakageDb.has_value()) << c.tonewheel;
+            if (c.resolved) {
+                EXPECT_NEAR(*row.harmonics[0], 2.0, 0.06) << c.tonewheel;
+                EXPECT_NEAR(*row.thd, 2.0, 0.06) << c.tonewheel;
+                EXPECT_FALSE(row.flags.contains("distorted")) << c.tonewheel;
+                EXPECT_NEAR(*row.leakageDb, c.planted, 1.0) << c.tonewheel;
+                EXPECT_EQ(row.leakageFrom, c.other) << c.tonewheel;
+            } else {
+                // Its line is read as part of k2.
+                EXPECT_GT(*row.harmonics[0], 10.0) << c.tonewheel;
+                EXPECT_LT(*row.leakageDb, -70.0) << c.tonewheel;
+                EXPECT_TRUE(std::find(row.notResolved.begin(), row.notResolved.end(), c.other) != row.notResolved.end());
+            }
+            EXPECT_EQ(row.flags.contains("leaking"), c.resolved && c.planted > limit + 1.0) << c.tonewheel << " at " << limit;
+        }
+    }
+    const QStringList lines = QString::fromUtf8(ReportCsv(build())).split("\r\n");
+    const QStringList cells = lines[40].split(',');
+    EXPECT_EQ(cells[3], "1.5");  // analysis_s
+    EXPECT_EQ(cells[17], "41");  // leakage_from
+    EXPECT_EQ(lines[62].split(',')[18].split(' ').contains("74"), true) << lines[62].toStdString();  // not_resolved
+    EXPECT_TRUE(lines[95].contains("; 1.5 s: 5")) << lines[95].toStdString();
+    EXPECT_TRUE(lines[96].startsWith("# THD and k2 to k7: from the analysis in 5 rows; from the table's 60 ms readings in 0 rows"))
+        << lines[96].toStdString();
+}
+
+// With the recording canvas's metrics on a page 1000 high: 23 rows under the summary, then 37.
 TEST_F(GeneratorReportTest, RowsPagesHoldWhatFitsAndTheFirstCarriesTheSummary) {
     const GeneratorReport nothing = build();
     RecordingCanvas canvas;
-    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, nothing), (std::vector<int>{29, 37, 25}));
+    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, nothing), (std::vector<int>{23, 37, 31}));
     measure(46, 0.0);
     setRow(46, "10", "10", "1");
-    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{29, 37, 24}));
+    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{23, 37, 30}));
     for (int t = 1; t <= kMeasuredTonewheels; ++t) measure(t, 0.0);
     for (int t = 1; t <= kMeasuredTonewheels; ++t) setRow(t, "0", "10", "1");
     EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{0}));
@@ -134,20 +238,20 @@ TEST_F(GeneratorReportTest, RowsPagesHoldWhatFitsAndTheFirstCarriesTheSummary) {
     ASSERT_EQ(rows.size(), 91u);
     canvas.clear();
     const PrintDate printed{"02/03/25", "14:05:06", QString()};
-    PrintReportRowsPage(canvas, 1000, 1000, nothing, std::vector<ReportRow>(rows.begin(), rows.begin() + 29), 0, 3, printed);
+    PrintReportRowsPage(canvas, 1000, 1000, nothing, std::vector<ReportRow>(rows.begin(), rows.begin() + 23), 0, 3, printed);
     const auto texts = canvas.texts();
     EXPECT_EQ(texts.front(), "Lindqvark Wheelsight Generator Report - Page 2 of 4");
     EXPECT_EQ(texts[1], "tonewheels measured: 0 of 91; missing: 1-91");
     EXPECT_EQ(texts.back(), "Print Date: 02/03/25  Time: 14:05:06");
-    // Each row: its ten cells from the table's left edge, 20 apart from y = 292.
+    // Each row: its ten cells from the table's left edge, 20 apart from y = 412.
     const auto ops = canvas.opsOf(RecordingCanvas::Kind::TextOut);
-    const auto firstCell = std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.text == "1" && op.y1 == 292; });
+    const auto firstCell = std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.text == "1" && op.y1 == 412; });
     ASSERT_NE(firstCell, ops.end());
     EXPECT_EQ(firstCell->x1, 70);
     EXPECT_EQ((firstCell + 9)->text, "not-measured");
     EXPECT_EQ((firstCell + 10)->text, "2");
-    EXPECT_EQ((firstCell + 10)->y1, 312);
-    EXPECT_EQ(texts[texts.size() - 2], "not-measured");  // row 29, the page's last
+    EXPECT_EQ((firstCell + 10)->y1, 432);
+    EXPECT_EQ(texts[texts.size() - 2], "not-measured");  // row 23, the page's last
 }
 
 TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {

@@ -30,9 +30,9 @@ using Segment = std::vector<Partial>;
 double f(int tonewheel, double cents = 0.0) { return TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0); }
 double dB(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
-// The segments one after the other, each kSegmentSeconds long.
-std::vector<short> recording(const std::vector<Segment>& segments) {
-    const auto length = static_cast<std::size_t>(kSegmentSeconds * 44100);
+// The segments one after the other, each seconds long.
+std::vector<short> recording(const std::vector<Segment>& segments, double seconds = kSegmentSeconds) {
+    const auto length = static_cast<std::size_t>(seconds * 44100);
     std::vector<short> samples;
     for (const Segment& segment : segments)
         for (std::size_t n = 0; n < length; ++n) {
@@ -93,9 +93,9 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Measures the segments with wheelsight-measure and reads the CSV report it writes.
-    Report measure(const std::vector<Segment>& segments, QStringList options = {}) {
+    Report measure(const std::vector<Segment>& segments, QStringList options = {}, double seconds = kSegmentSeconds) {
         const QString wav = path(QStringLiteral("rec%1.wav").arg(++runs_));
-        EXPECT_TRUE(writeWav(wav, 44100, 1, recording(segments)));
+        EXPECT_TRUE(writeWav(wav, 44100, 1, recording(segments, seconds)));
         QProcess tool;
         tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
                    QStringList{wav, "-o", path("out.vra"), "--report", path("report.csv")} + options);
@@ -127,18 +127,19 @@ private:
 
 TEST_F(MeasureReportTest, CsvHasTheHeaderNinetyOneRowsAndASummary) {
     const Report report = measure({{{f(46), 8000}}, {{f(47), 8000}}, {{f(48), 8000}}});
-    EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,level_mV,reference_mV,vs_reference_dB,frequency_Hz,cents,"
-                                       "thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,flags");
+    EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,"
+                                       "cents,thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags");
     ASSERT_EQ(report.rows.size(), 91u);
     EXPECT_EQ(report.rows.begin()->first, 1);
     EXPECT_EQ(report.rows.rbegin()->first, 91);
     EXPECT_EQ(report.cell(46, "note"), "A4");
     EXPECT_GE(report.number(46, "measured"), 3);
     EXPECT_NEAR(report.number(46, "frequency_Hz"), 440.0, 0.2);
-    ASSERT_GE(report.summary.size(), 3);
+    ASSERT_GE(report.summary.size(), 7);
     EXPECT_EQ(report.summary[0], "# tonewheels measured: 3 of 91; missing: 1-45 49-91");
-    EXPECT_TRUE(report.summary[1].startsWith("# generator pitch: ")) << report.summary[1].toStdString();
-    EXPECT_EQ(report.summary[2], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
+    EXPECT_EQ(report.summary[1], "# rows: 3 from this run; 0 from the table (its levels and harmonics as they stand); 88 not measured");
+    EXPECT_TRUE(report.summary[2].startsWith("# generator pitch: ")) << report.summary[2].toStdString();
+    EXPECT_EQ(report.summary[6], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
 }
 
 TEST_F(MeasureReportTest, LevelsAgainstTheReferenceAreLowOrHighBeyondTheLimit) {
@@ -198,6 +199,34 @@ TEST_F(MeasureReportTest, NeighboursLeakingInAreFlaggedAndHarmonicsAreNot) {
     EXPECT_TRUE(stricter.flags(58).contains("leaking")) << stricter.cell(58, "leakage_dB").toStdString();
 }
 
+// Two seconds a tonewheel: each is analysed over 1.5 s. The rows the recording does not reach
+// describe the start table.
+TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows) {
+    MeasurementState state;
+    LevelTable table(state);
+    table.resetToDefault();
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) table.setCell(ColLevel, t, "12.5");
+    ASSERT_TRUE(SaveStringGrid(table, path("levels.vra")).ok());
+    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the partner four octaves up
+                                   {{f(14), 9000}, {f(15), 9000 * dB(-20)}},  // a neighbour 4.2 Hz away
+                                   {{f(91), 9000}, {2 * f(91), 9000 * 0.03}, {3 * f(91), 9000 * 0.02}}},
+                                  {"--table", path("levels.vra")}, 2.0);
+    ASSERT_EQ(report.rows.size(), 91u);
+    for (const auto& [tonewheel, from] : {std::pair{20, 68}, std::pair{14, 15}}) {
+        EXPECT_EQ(report.cell(tonewheel, "analysis_s"), "1.5") << tonewheel;
+        EXPECT_NEAR(report.number(tonewheel, "leakage_dB"), -20.0, 1.0) << tonewheel;
+        EXPECT_EQ(report.cell(tonewheel, "leakage_from"), QString::number(from)) << tonewheel;
+        EXPECT_TRUE(report.flags(tonewheel).contains("leaking")) << tonewheel;
+    }
+    EXPECT_NEAR(report.number(91, "k2"), 3.0, 0.09);
+    EXPECT_NEAR(report.number(91, "k3"), 2.0, 0.06);
+    for (const char* column : {"k4", "k5", "k6", "k7"}) EXPECT_EQ(report.cell(91, column), "") << "above the Nyquist frequency";
+    EXPECT_EQ(report.flags(50), QStringList{"from-table"});
+    EXPECT_EQ(report.cell(50, "level_mV"), "12.5");
+    EXPECT_EQ(report.cell(50, "frequency_Hz"), "");
+    EXPECT_EQ(report.summary[1], "# rows: 3 from this run; 88 from the table (its levels and harmonics as they stand); 0 not measured");
+}
+
 // Every tonewheel 13 to 91 in turn, the whole generator 15 cents sharp; one of them runs
 // cents50 cents off its nominal frequency.
 std::vector<Segment> sweep(double cents50) {
@@ -210,8 +239,8 @@ TEST_F(MeasureReportTest, GeneratorPitchAndOffPitchTonewheels) {
     for (const double cents50 : {15.0, -15.0}) {
         const Report report = measure(sweep(cents50));
         ASSERT_EQ(report.rows.size(), 91u);
-        ASSERT_GE(report.summary.size(), 2);
-        const QString pitchLine = report.summary[1];
+        ASSERT_GE(report.summary.size(), 3);
+        const QString pitchLine = report.summary[2];
         const QString prefix = QStringLiteral("# generator pitch: ");
         ASSERT_TRUE(pitchLine.startsWith(prefix)) << pitchLine.toStdString();
         EXPECT_NEAR(pitchLine.mid(prefix.size()).section(' ', 0, 0).toDouble(), 15.0, 1.0) << pitchLine.toStdString();

@@ -139,9 +139,11 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     for (std::int64_t tick = 0; tick < ticks; ++tick) {
         input.advance(static_cast<std::size_t>(std::min(kSamplesPerTick, frames - tick * kSamplesPerTick)));
         cycle.TimerRefreshTimer(controls);
+        record.analyseFinished();
         if (state.LevelValid) measured.insert(state.DetectedTonewheel);
         if (progress) progress(tick + 1, ticks);
     }
+    record.finish();
     if (!notifier.first.isEmpty()) return Failed(notifier.first);
     if (measured.empty())
         return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
