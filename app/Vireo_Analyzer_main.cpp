@@ -33,6 +33,7 @@
 #include "measurement/audio/AudioDevices.h"
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
+#include "table/QtEditMenu.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
@@ -297,13 +298,17 @@ void TForm12::buildMenu() {
                               QKeySequence(Qt::CTRL | Qt::Key_Q), QString());
     connect(CloseAnalyzer1, &QAction::triggered, this, &TForm12::CloseAnalyzer1Click);
 
+    const EditMenu edit = AddEditMenu(*menuBar(), table_);
+    Undo1 = edit.Undo1;
+    Redo1 = edit.Redo1;
+
     QMenu* actions = menuBar()->addMenu(QStringLiteral("&Actions"));
     ShowLevlelstable1 = menuItem(actions, QStringLiteral("ShowLevlelstable1"), QStringLiteral("&Show Levels table"),
                                  QKeySequence(Qt::CTRL | Qt::Key_T), QString());
     connect(ShowLevlelstable1, &QAction::triggered, this, &TForm12::ShowLevlelstable1Click);
     CopytoReference1 = menuItem(actions, QStringLiteral("CopytoReference1"),
                                 QStringLiteral("&Copy Levels to Reference"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                                QStringLiteral("Copy recorded and scaled levels to Reference column"));
+                                QStringLiteral("Copy recorded and scaled levels to Reference column (can be undone)"));
     connect(CopytoReference1, &QAction::triggered, this, &TForm12::CopytoReference1Click);
     ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("C&lear Levels"),
                                  QKeySequence(), QStringLiteral("Set Levels column to 0"));
@@ -390,11 +395,12 @@ void TForm12::FormCreate() {
     state_.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
     ResetTable1Click();
-    // The defaults are nobody's work: nothing to save yet, nothing to undo.
-    table_.history().clear();
     show();
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
+    // The defaults and the last table are nobody's work of this run: nothing to save yet,
+    // nothing to undo.
+    table_.history().clear();
     TimerRefresh.start();
 }
 
@@ -530,7 +536,9 @@ void TForm12::DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position) {
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
 }
 
-void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons, QPoint) { editing_.DrawingBoxMouseUp(); }
+void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons Shift, QPoint) {
+    editing_.DrawingBoxMouseUp(pointerButtons(Shift));
+}
 
 void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& selection) {
     if (!selection) return;

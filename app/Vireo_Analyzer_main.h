@@ -133,6 +133,8 @@ public:
     QAction* ExportScaledLevelsText1 = nullptr;
     QAction* PrintGraph1 = nullptr;
     QAction* CloseAnalyzer1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* ShowLevlelstable1 = nullptr;
     QAction* CopytoReference1 = nullptr;
     QAction* ActionClearLevels = nullptr;

@@ -20,6 +20,11 @@ GraphEditing::GraphEditing(LevelCells& table, MeasurementState& state, ScreenGra
 
 std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                                       double RecShift) {
+    // A press while a stroke is open (its release went elsewhere) carries on that stroke.
+    if (!stroke_) {
+        table_.beginStep(QStringLiteral("Draw Levels"));
+        stroke_ = true;
+    }
     return DrawingBoxMouseMove(Shift, X, Y, EditOn, RecShift);
 }
 
@@ -44,6 +49,11 @@ void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
     table_.setCell(ColLevel, n, unscaled < kSmallestLevel ? QStringLiteral("0") : FormatFloat(u"##.#", unscaled));
 }
 
-void GraphEditing::DrawingBoxMouseUp() { state_.RescalePending = true; }
+void GraphEditing::DrawingBoxMouseUp(PointerButtons stillHeld) {
+    state_.RescalePending = true;
+    if (!stroke_ || stillHeld.Left || stillHeld.Right) return;
+    stroke_ = false;
+    table_.endStep();
+}
 
 }  // namespace ws

@@ -30,7 +30,9 @@ public:
     // the screen graph's geometry, the layout of the last graph drawing.
     GraphEditing(LevelCells& table, MeasurementState& state, ScreenGraph& screenGraph);
 
-    // A button went down: the same as a move with the buttons now held.
+    // A button went down: the same as a move with the buttons now held. The first button down
+    // begins a stroke: everything it writes until the last button is up again is one step of the
+    // table's history, "Draw Levels".
     std::optional<GraphPointerReadouts> DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                             double RecShift);
     // Pointer (X, Y) in GraphBitmap's pixels, possibly outside it while dragging. With no left or
@@ -42,8 +44,9 @@ public:
     // (per cent, -50 to 50).
     std::optional<GraphPointerReadouts> DrawingBoxMouseMove(PointerButtons Shift, int X, int Y, bool EditOn,
                                                             double RecShift);
-    // A button was released: the next tick rescales the Scaled column from the Level column.
-    void DrawingBoxMouseUp();
+    // A button was released; stillHeld are the buttons held after it. The next tick rescales the
+    // Scaled column from the Level column. With no button held the stroke ends.
+    void DrawingBoxMouseUp(PointerButtons stillHeld = {});
 
 private:
     void WriteLevel(int n, int Y, double RecShift);
@@ -51,6 +54,7 @@ private:
     LevelCells& table_;
     MeasurementState& state_;
     ScreenGraph& screenGraph_;
+    bool stroke_ = false;  // a button went down and not every button is up again
 };
 
 }  // namespace ws

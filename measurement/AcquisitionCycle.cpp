@@ -51,6 +51,9 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
 
     if (state_.LevelValid) {
         const int t = state_.DetectedTonewheel;
+        // What consecutive valid ticks of one tonewheel write is one step: a tonewheel measured
+        // again by mistake comes back with one undo.
+        const TableStep step(table_, QStringLiteral("Measure tonewheel %1").arg(t), t);
         state_.SelectedTonewheel = t;
         readouts_.LabelTGnum = QString::number(t);
 

@@ -1,6 +1,7 @@
 #include "table/LevelColumnFiles.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "common/NumberFormat.h"
@@ -29,6 +30,19 @@ QString passedOverNotice(const QString& fileName, const QList<qsizetype>& lineNu
     return QStringLiteral("Lines passed over in \"%1\" because they hold no number of zero or more: %2 (line numbers "
                           "%3). Each value after such a line moved up one row.")
         .arg(DisplayName(fileName), QString::number(lineNumbers.size()), named.join(QStringLiteral(", ")));
+}
+
+// Each import is one step of the table's history, named after its menu command.
+QString generatorImportName(int field) {
+    static const char* const capSets[] = {"1955", "1961", "1972", "Recapped"};
+    const int capSet = field - kFirstCapSetField;
+    return capSet >= 0 && capSet < static_cast<int>(std::size(capSets))
+               ? QStringLiteral("Import %1 Generator CapSet").arg(QLatin1String(capSets[capSet]))
+               : QStringLiteral("Import Generator Levels");
+}
+
+QString columnImportName(int column) {
+    return column == ColRef ? QStringLiteral("Import Reference Column") : QStringLiteral("Import Levels Column");
 }
 
 }  // namespace
@@ -62,6 +76,7 @@ FileOutcome ImportGeneratorColumn(LevelTable& table, int field, const QString& f
         levels.push_back({k, fields[field]});
     }
 
+    const TableStep step(table, generatorImportName(field));
     for (const Level& level : levels) table.setCell(ColLevel, level.row, level.text);
     table.state().RescalePending = true;
     table.setCurrentRow(1);
@@ -80,6 +95,7 @@ FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& file
                 .arg(kLevelColumnMinimumLines));
     }
 
+    const TableStep step(table, columnImportName(column));
     int row = 1;
     QList<qsizetype> passedOver;
     for (qsizetype i = 0; i < file.lines.size() && row <= table.lastDataRow(); ++i) {

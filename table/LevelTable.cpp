@@ -107,7 +107,7 @@ void LevelTable::beginStep(const QString& name, int mergeKey) {
 void LevelTable::endStep() {
     if (stepDepth_ == 0 || --stepDepth_ > 0) return;
     std::unique_ptr<TableChange> step = std::move(openStep_);
-    step->finish(cells_, state_.RescalePending);
+    step->finish(cells_);
     if (!step->changesNothing()) history_.push(step.release());
 }
 
@@ -129,9 +129,19 @@ void LevelTable::applyFileName(const QString& fileName) {
     emit fileNameChanged(fileName);
 }
 
-void LevelTable::afterHistoryMove(bool rescale) {
+void LevelTable::afterHistoryMove() {
+    // The Scaled cells put back were scaled by the Rec Shift of their time; they follow the
+    // Level cells and today's Rec Shift again.
+    state_.RescalePending = true;
     state_.GraphRedrawPending = true;
-    if (rescale) state_.RescalePending = true;
+}
+
+void LevelTable::undo() {
+    if (openStep_ == nullptr) history_.undo();
+}
+
+void LevelTable::redo() {
+    if (openStep_ == nullptr) history_.redo();
 }
 
 void LevelTable::replaceRows(const std::vector<QStringList>& rows) {

@@ -38,7 +38,7 @@ static_assert(kTableColumns == kTableChangeColumns);
 // The texts of the header row as the program writes them ("TG #", "Level", ...).
 QString ColumnHeader(int column);
 
-// Steps of the history hold at most this many; the oldest are dropped.
+// The history holds at most this many steps; the oldest are dropped.
 inline constexpr int kHistoryLimit = 1000;
 
 // Background of each column's header cell (also the printout's header row).
@@ -77,6 +77,11 @@ public:
     // Every change of the table, and the unsaved state as its clean state. Owned by the table;
     // the windows build their Undo and Redo items from it.
     QUndoStack& history() { return history_; }
+    // Undo or redo one step of the history, and the Scaled column follows the Level column on the
+    // next tick. Nothing happens while a step is open (a graph stroke with a button still held):
+    // the step would record texts that the history just changed under it.
+    void undo();
+    void redo();
     int gridRowCount() const override { return rowCount(); }
 
     // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
@@ -139,7 +144,7 @@ private:
     void applyCell(int column, int row, const QString& text) { storeCell(column, row, text); }
     void applyRows(const TableRowTexts& rows);
     void applyFileName(const QString& fileName);
-    void afterHistoryMove(bool rescale);
+    void afterHistoryMove();
 
     void StringGridLevelsSelectCell(int column, int row);
     void moveCurrentCell(int column, int row);

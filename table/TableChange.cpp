@@ -28,8 +28,7 @@ void TableChange::recordFileName(const QString& before, const QString& after) {
         fileNames_ = std::array<QString, 2>{before, after};
 }
 
-void TableChange::finish(const TableRowTexts& rowsNow, bool rescale) {
-    rescale_ = rescale;
+void TableChange::finish(const TableRowTexts& rowsNow) {
     if (!rowsBefore_) return;
     // The rows cover every cell the step changed.
     rowsAfter_ = rowsNow;
@@ -73,7 +72,7 @@ void TableChange::apply(bool forward) {
             table_.applyCell(change->column, change->row, change->before);
     }
     if (fileNames_) table_.applyFileName((*fileNames_)[forward ? 1 : 0]);
-    table_.afterHistoryMove(rescale_);
+    table_.afterHistoryMove();
 }
 
 void TableChange::undo() { apply(false); }
@@ -91,7 +90,8 @@ bool TableChange::mergeWith(const QUndoCommand* other) {
     if (next->mergeKey_ != mergeKey_ || rowsBefore_ || next->rowsBefore_ || next->fileNames_ || fileNames_)
         return false;
     for (const CellChange& change : next->cells_) recordCell(change.column, change.row, change.before, change.after);
-    rescale_ = rescale_ || next->rescale_;
+    // Measured back to where the step began: the history drops it.
+    setObsolete(changesNothing());
     return true;
 }
 

@@ -26,9 +26,8 @@ public:
     bool recordsRows() const { return rowsBefore_.has_value(); }
     void recordRowsBefore(TableRowTexts rows) { rowsBefore_ = std::move(rows); }
     void recordFileName(const QString& before, const QString& after);
-    // The step ends: the rows after it, when it replaced them, and whether the Scaled column
-    // must follow the Level column after undo and redo.
-    void finish(const TableRowTexts& rowsNow, bool rescale);
+    // The step ends: the rows after it, when it replaced them.
+    void finish(const TableRowTexts& rowsNow);
 
     // The texts this step had before it began, with the cells it changed put back: what the
     // table held before the step.
@@ -57,7 +56,6 @@ private:
     LevelTable& table_;
     int mergeKey_;
     bool pushed_ = false;  // the first redo, from the push, finds the table already changed
-    bool rescale_ = false;
     std::vector<CellChange> cells_;
     std::optional<TableRowTexts> rowsBefore_;
     TableRowTexts rowsAfter_;

@@ -1,5 +1,6 @@
 #include "table/TableFiles.h"
 
+#include <QFileInfo>
 #include <vector>
 
 #include "table/FieldSplitter.h"
@@ -25,7 +26,10 @@ FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName) {
     QStringList& header = rows.front();
     for (int c = static_cast<int>(header.size()); c < kTableColumns; ++c) header.append(table.cell(c, 0));
 
+    // The rows and the file they came from are one step: undo names the earlier file again.
+    const TableStep step(table, QStringLiteral("Open Table %1").arg(QFileInfo(fileName).fileName()));
     table.replaceRows(rows);
+    table.setFileName(fileName);
     table.state().RescalePending = true;
     table.setCurrentRow(1);
     table.setCurrentColumn(ColLevel);

@@ -12,7 +12,8 @@ namespace ws {
 // field c of line i fills column c of row i (fields after the 14th are ignored), a column the
 // line lacks stays empty, except in the header row, which then keeps its old text. Raises
 // RescalePending and moves the current cell to row 1, then to column 5, running the selection
-// events.
+// events. One step of the table's history ("Open Table organ.vra") that also makes fileName the
+// table's file name, so undo puts back the earlier table and its name.
 FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName);
 
 // Writes every row as a line of 14 quoted cells, each followed by a comma, with double quotes

@@ -15,6 +15,7 @@
 
 #include "common/WindowPlacement.h"
 #include "table/LevelColumnFiles.h"
+#include "table/QtEditMenu.h"
 #include "table/QtFileChooser.h"
 #include "table/QtTablePrinting.h"
 #include "table/QtUnsavedChangesQuestion.h"
@@ -36,8 +37,6 @@ constexpr int kGridHeight = 346;
 constexpr int kMinimumHeight = 200;
 constexpr int kDesignedLeft = 10;
 constexpr int kDesignedTop = 10;
-
-constexpr int kCapSetFieldOffset = 3;
 
 QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStringLiteral("Wheelsight")); }
 
@@ -77,8 +76,12 @@ QAction* TForm13::addItem(QMenu& menu, const char* caption, const QKeySequence& 
     QAction* item = menu.addAction(QString::fromLatin1(caption));
     item->setShortcut(shortcut);
     item->setStatusTip(QString::fromLatin1(hint));
-    connect(item, &QAction::hovered, this, [this, item] { emit statusTextChanged(item->statusTip()); });
+    showHintOf(item);
     return item;
+}
+
+void TForm13::showHintOf(QAction* item) {
+    connect(item, &QAction::hovered, this, [this, item] { emit statusTextChanged(item->statusTip()); });
 }
 
 void TForm13::buildMenu() {
@@ -109,14 +112,20 @@ void TForm13::buildMenu() {
     file.addSeparator();
     CloseTaperEditor1 = addItem(file, "&Close Table", QKeySequence(Qt::CTRL | Qt::Key_Q), "Close generator table window");
 
+    const EditMenu edit = AddEditMenu(*menuBar(), table_);
+    Undo1 = edit.Undo1;
+    Redo1 = edit.Redo1;
+    showHintOf(Undo1);
+    showHintOf(Redo1);
+
     QMenu& actions = *menuBar()->addMenu(QStringLiteral("&Actions"));
     CopytoReference1 = addItem(actions, "&Copy Levels to Reference", QKeySequence(Qt::CTRL | Qt::Key_R),
-                               "Copy recorded and scaled levels to Reference column");
+                               "Copy recorded and scaled levels to Reference column (can be undone)");
     ClearLevels1 = addItem(actions, "C&lear Levels", {}, "Set Levels column to 0");
     actions.addSeparator();
     ResetTable1 = addItem(actions, "&Reset to Default", QKeySequence(Qt::CTRL | Qt::Key_N), "Reset to factory defaults (reload)");
 
-    for (QMenu* menu : {&file, ImportVireoGenerator1, &actions})
+    for (QMenu* menu : {&file, ImportVireoGenerator1, edit.menu, &actions})
         connect(menu, &QMenu::aboutToHide, this, [this] { emit statusTextChanged(QString()); });
 
     // F10 opens the first menu, as Alt and a menu's letter do.
@@ -166,12 +175,7 @@ bool TForm13::report(const FileOutcome& outcome) {
 }
 
 bool TForm13::LoadStringGrid(const QString& fileName) {
-    {
-        // The rows and the file they came from are one step: undo names the earlier file again.
-        TableStep step(table_, QStringLiteral("Open Table %1").arg(QFileInfo(fileName).fileName()));
-        if (!report(ws::LoadStringGrid(table_, fileName))) return false;
-        table_.setFileName(fileName);
-    }
+    if (!report(ws::LoadStringGrid(table_, fileName))) return false;
     table_.setModified(false);
     return true;
 }
@@ -223,7 +227,7 @@ void TForm13::ImportCapSettoLevels1Click(int tag) {
     if (!confirmDiscard(QStringLiteral("importing into it"))) return;
     const QString fileName = chooser_->chooseFile(GeneratorImportDialog(UserFolder()));
     if (fileName.isEmpty()) return;
-    report(ImportGeneratorColumn(table_, tag + kCapSetFieldOffset, fileName));
+    report(ImportGeneratorColumn(table_, tag + kFirstCapSetField, fileName));
 }
 
 bool TForm13::ImportColumnText1Click(int tag) {

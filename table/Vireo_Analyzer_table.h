@@ -79,6 +79,8 @@ public:
     QAction* SaveReport1 = nullptr;
     QAction* PrintTable1 = nullptr;
     QAction* CloseTaperEditor1 = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* CopytoReference1 = nullptr;
     QAction* ClearLevels1 = nullptr;
     QAction* ResetTable1 = nullptr;
@@ -118,6 +120,8 @@ protected:
 private:
     void buildMenu();
     QAction* addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint);
+    // The item's hint goes to the main window's status line while the item is highlighted.
+    void showHintOf(QAction* item);
     void FormShow();
     bool report(const FileOutcome& outcome);
     bool saveTableAs();

@@ -80,10 +80,12 @@ TEST_F(MainWindowShortcutsTest, MenusOpenFromTheKeyboardInEachWindow) {
     } const cases[] = {
         {window.get(), Qt::Key_F10, Qt::NoModifier, menuOf(window.get(), 0)},
         {window.get(), Qt::Key_F, Qt::AltModifier, menuOf(window.get(), 0)},
+        {window.get(), Qt::Key_E, Qt::AltModifier, menuOf(window.get(), 1)},
         {window.get(), Qt::Key_I, Qt::AltModifier, window->SelectInputDevice1},
         {table, Qt::Key_F10, Qt::NoModifier, menuOf(table, 0)},
         {table, Qt::Key_F, Qt::AltModifier, menuOf(table, 0)},
-        {table, Qt::Key_A, Qt::AltModifier, menuOf(table, 1)},
+        {table, Qt::Key_E, Qt::AltModifier, menuOf(table, 1)},
+        {table, Qt::Key_A, Qt::AltModifier, menuOf(table, 2)},
         {table, Qt::Key_I, Qt::AltModifier, nullptr},
     };
     for (const Case& c : cases) {

@@ -194,6 +194,7 @@ TEST_F(MainWindowTableTest, AStartLeavesNothingUnsavedWhetherOrNotALastTableIsLo
         auto window = start();
         window->TimerRefreshTimer();
         EXPECT_FALSE(window->table().isModified());
+        EXPECT_FALSE(window->table().history().canUndo());
         EXPECT_EQ(window->tableWindow()->windowTitle(),
                   last == measured ? QStringLiteral("Generator Levels (measured.vra)")
                                    : QStringLiteral("Generator Levels (default)"));

@@ -194,20 +194,23 @@ TEST_F(MainWindowTest, MenuHasTheDesignedItemsShortcutsTagsAndHints) {
           {"Print Graph", "Ctrl+P", 0, ""},
           {nullptr, "", 0, ""},
           {"Close Wheelsight", "Ctrl+Q", 0, ""}}},
+        {"Edit",
+         {{"Undo", "Ctrl+Z", 0, "Take back the last change of the table"},
+          {"Redo", "Ctrl+Shift+Z", 0, "Make the change taken back again"}}},
         {"Actions",
          {{"Show Levels table", "Ctrl+T", 0, ""},
-          {"Copy Levels to Reference", "Ctrl+R", 0, "Copy recorded and scaled levels to Reference column"},
+          {"Copy Levels to Reference", "Ctrl+R", 0, "Copy recorded and scaled levels to Reference column (can be undone)"},
           {"Clear Levels", "", 0, "Set Levels column to 0"},
           {nullptr, "", 0, ""},
           {"Reset to Default", "Ctrl+N", 0, "Reset to factory defaults (reload)"}}},
     };
     const QList<QAction*> bar = window->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 4);
-    EXPECT_EQ(WithoutMnemonics(bar[2]->text()), "Input Device");
-    EXPECT_EQ(WithoutMnemonics(bar[3]->text()), "About");
-    EXPECT_EQ(bar[3]->menu(), nullptr);
+    ASSERT_EQ(bar.size(), 5);
+    EXPECT_EQ(WithoutMnemonics(bar[3]->text()), "Input Device");
+    EXPECT_EQ(WithoutMnemonics(bar[4]->text()), "About");
+    EXPECT_EQ(bar[4]->menu(), nullptr);
     ExpectEachItemHasItsOwnMnemonic(bar);
-    for (int m = 0; m < 2; ++m) {
+    for (int m = 0; m < 3; ++m) {
         const auto& [title, items] = menus[m];
         ASSERT_EQ(WithoutMnemonics(bar[m]->text()), QString::fromLatin1(title));
         const QList<QAction*> actions = bar[m]->menu()->actions();

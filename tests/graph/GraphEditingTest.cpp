@@ -117,6 +117,40 @@ TEST_F(GraphEditingTest, DragWritesOnlyTheReportedTonewheels) {
         EXPECT_EQ(table.cell(ColScaled, n), n == 20 || n == 25 ? "10" : "3") << n;
 }
 
+TEST_F(GraphEditingTest, AStrokeFromPressToReleaseIsOneStepOfTheHistory) {
+    table.history().clear();
+    const auto rows = [this] {
+        std::vector<QStringList> texts;
+        for (int r = 19; r <= 32; ++r) {
+            QStringList row;
+            for (int c = 0; c < kTableColumns; ++c) row.append(table.cell(c, r));
+            texts.push_back(row);
+        }
+        return texts;
+    };
+    const auto before = rows();
+    editing.DrawingBoxMouseDown(kLeft, geometry.TonewheelToX(20), 199, true, 0);
+    for (int n = 21; n <= 30; ++n) editing.DrawingBoxMouseMove(kLeft, geometry.TonewheelToX(n), 150 + n, true, 0);
+    editing.DrawingBoxMouseDown(kBoth, geometry.TonewheelToX(30), 100, true, 0);
+    editing.DrawingBoxMouseUp(kLeft);  // the right button up, the left still held
+    editing.DrawingBoxMouseMove(kLeft, geometry.TonewheelToX(31), 120, true, 0);
+    editing.DrawingBoxMouseUp();
+    const auto after = rows();
+    EXPECT_EQ(table.cell(ColLevel, 31), "16.6");
+    EXPECT_EQ(table.history().count(), 1);
+    EXPECT_EQ(table.history().undoText(), "Draw Levels");
+
+    table.undo();
+    EXPECT_EQ(rows(), before);
+    table.redo();
+    EXPECT_EQ(rows(), after);
+
+    // Selecting with the right button changes nothing and leaves no step.
+    editing.DrawingBoxMouseDown(kRight, geometry.TonewheelToX(40), 199, true, 0);
+    editing.DrawingBoxMouseUp();
+    EXPECT_EQ(table.history().count(), 1);
+}
+
 TEST_F(GraphEditingTest, UnscaledLevelIsLimitedTo100) {
     // A layout whose top lies far above 100 mV (a hand-made geometry; the next redraw replaces it).
     geometry.AxisY = 10000;

@@ -42,14 +42,22 @@ protected:
         cycle.DrawGraph = [this] { ++graphDraws; };
     }
 
-    // The analysis recognised tonewheel 46 in the previous stable tick, so this tick is valid.
-    const Readouts& validTick() {
-        state.DetectedTonewheel = 46;
+    // The analysis recognised the tonewheel in the previous stable tick, so this tick is valid.
+    // Tonewheel 46 (A4) peaks in bin 41, tonewheel 58 (A5) in bin 82.
+    const Readouts& validTick(int tonewheel = 46) {
+        peakBin = tonewheel == 58 ? 82 : 41;
+        state.DetectedTonewheel = tonewheel;
         stable = true;
         const Readouts& r = cycle.TimerRefreshTimer(controls);
         EXPECT_TRUE(r.Valid);
+        EXPECT_EQ(r.LabelTGnum, QString::number(tonewheel));
         return r;
     }
+    void invalidTick() {
+        stable = false;
+        cycle.TimerRefreshTimer(controls);
+    }
+    QStringList row(int r) const { return rowTexts(r, 0, kTableColumns - 1); }
     // The analysis smooths harmonics by 0.9 and the spectrum has none, so these presets become
     // exactly the given per cents in the tick.
     void harmonicsAfterSmoothing(const std::array<double, 6>& percent) {
@@ -236,6 +244,66 @@ TEST_F(AcquisitionCycleTest, ValidTickBeyondAShorterTableWritesNothingThere) {
     EXPECT_EQ(table.cell(ColScaled, 40), "5");  // the rescale covers the rows the table has
 }
 
+TEST_F(AcquisitionCycleTest, ConsecutiveValidTicksOfOneTonewheelAreOneStepOfTheHistory) {
+    table.history().clear();
+    const QStringList a4Before = row(46), a5Before = row(58);
+    harmonicsAfterSmoothing({3, 4, 0, 0, 0, 0});
+    validTick();
+    validTick();
+    invalidTick();  // the probe lifted and put back on the same tonewheel
+    validTick();
+    EXPECT_EQ(table.history().count(), 1);
+    EXPECT_EQ(table.history().undoText(), "Measure tonewheel 46");
+    const QStringList a4Measured = row(46);
+    EXPECT_NE(a4Measured, a4Before);
+
+    validTick(58);
+    validTick(58);
+    EXPECT_EQ(table.history().count(), 2);
+    EXPECT_EQ(table.history().undoText(), "Measure tonewheel 58");
+    EXPECT_NE(row(58), a5Before);
+
+    table.undo();
+    EXPECT_EQ(row(58), a5Before);
+    EXPECT_EQ(row(46), a4Measured);
+    table.undo();
+    EXPECT_EQ(row(46), a4Before);
+}
+
+TEST_F(AcquisitionCycleTest, AnUndoWhileMeasuringTakesBackTheTonewheelAndTheNextTickStartsAgain) {
+    table.history().clear();
+    const QStringList before = row(46);
+    validTick();
+    validTick();
+    table.undo();
+    EXPECT_EQ(row(46), before);
+    validTick();
+    EXPECT_EQ(table.history().count(), 1);
+    EXPECT_FALSE(table.history().canRedo());
+    table.undo();
+    EXPECT_EQ(row(46), before);
+
+    // A save ends the step: the ticks after it are a step of their own.
+    validTick();
+    table.setModified(false);
+    validTick();
+    EXPECT_EQ(table.history().count(), 2);
+    table.undo();
+    EXPECT_FALSE(table.isModified());
+}
+
+TEST_F(AcquisitionCycleTest, AnUndoneMeasurementIsScaledByTheRecShiftOfNow) {
+    table.setCell(ColLevel, 46, "10");
+    table.setCell(ColScaled, 46, "10");
+    validTick();
+    controls.RecShift = 10;
+    state.RescalePending = true;
+    invalidTick();
+    table.undo();
+    EXPECT_EQ(table.cell(ColLevel, 46), "10");
+    invalidTick();
+    EXPECT_EQ(table.cell(ColScaled, 46), "11");
+}
 
 // The run record hears of valid ticks only, with the recording volume of the Input Gain.
 TEST_F(AcquisitionCycleTest, ValidTicksFeedTheRunRecord) {

@@ -66,7 +66,7 @@ protected:
         qputenv("HOME", home.path().toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath("config"));
         table.resetToDefault();
-        table.setModified(false);
+        table.history().clear();  // as a start leaves it: nothing to save, nothing to undo
         state = MeasurementState{};
     }
     void TearDown() override {
@@ -128,8 +128,10 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
          "Save the generator report of this run: levels, pitch, leakage and flags (CSV or PDF)"},
         {window->PrintTable1, "Print Table", "Ctrl+P", -1, ""},
         {window->CloseTaperEditor1, "Close Table", "Ctrl+Q", -1, "Close generator table window"},
+        {window->Undo1, "Undo", "Ctrl+Z", -1, "Take back the last change of the table"},
+        {window->Redo1, "Redo", "Ctrl+Shift+Z", -1, "Make the change taken back again"},
         {window->CopytoReference1, "Copy Levels to Reference", "Ctrl+R", -1,
-         "Copy recorded and scaled levels to Reference column"},
+         "Copy recorded and scaled levels to Reference column (can be undone)"},
         {window->ClearLevels1, "Clear Levels", "", -1, "Set Levels column to 0"},
         {window->ResetTable1, "Reset to Default", "Ctrl+N", -1, "Reset to factory defaults (reload)"},
     };
@@ -152,7 +154,7 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
         return captions;
     };
     const QList<QAction*> menus = window->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     ExpectEachItemHasItsOwnMnemonic(menus);
     ExpectEachItemHasItsOwnMnemonic(window->ImportVireoGenerator1->actions());
     EXPECT_EQ(WithoutMnemonics(menus[0]->text()), "File");
@@ -160,8 +162,10 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
               QStringList({"Open Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
                            "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "-", "Print Table", "-",
                            "Close Table"}));
-    EXPECT_EQ(WithoutMnemonics(menus[1]->text()), "Actions");
-    EXPECT_EQ(layout(*menus[1]->menu()),
+    EXPECT_EQ(WithoutMnemonics(menus[1]->text()), "Edit");
+    EXPECT_EQ(layout(*menus[1]->menu()), QStringList({"Undo", "Redo"}));
+    EXPECT_EQ(WithoutMnemonics(menus[2]->text()), "Actions");
+    EXPECT_EQ(layout(*menus[2]->menu()),
               QStringList({"Copy Levels to Reference", "Clear Levels", "-", "Reset to Default"}));
 
     emit menus[0]->menu()->aboutToHide();
@@ -588,6 +592,14 @@ TEST_F(TableWindowTest, TheCaptionCarriesAnAsteriskWhileChangesAreUnsaved) {
     window->LoadTable1Click();
     EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
     EXPECT_FALSE(table.isModified());
+
+    // Undoing the Open Table gives back the earlier table, its file and its unsaved changes.
+    window->Undo1->trigger();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)*");
+    EXPECT_EQ(table.cell(ColLevel, 3), "typed again");
+    window->Redo1->trigger();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
+    EXPECT_EQ(table.cell(ColLevel, 1), "44.5");
 }
 
 TEST_F(TableWindowTest, EachCommandThatDiscardsUnsavedChangesAsksFirst) {
