@@ -20,6 +20,7 @@
 #include "measurement/audio/RecordingEngine.h"
 #include "table/LevelTable.h"
 #include "tests/measurement/CaptureFakes.h"
+#include "tests/measurement/SteppedTick.h"
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/RecordingFile.h"
 #include "measurement/audio/RecordingRing.h"
@@ -148,32 +149,10 @@ TEST(SimulatedGeneratorTest, PlaysTheTonewheelsInTurnNearTheirFactoryLevels) {
 // levels, and above the pedal range (where the analysis's harmonic windows still overlap the
 // fundamental) with their 2nd and 3rd harmonics.
 TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
-    auto device = std::make_unique<SteppedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>());
-    SteppedDevice& input = *device;
-    std::vector<std::unique_ptr<DeviceSource>> devices;
-    devices.push_back(std::move(device));
-    RecordingEngine engine(std::move(devices));
-    MeasurementState state;
-    LevelTable table(state);
-    table.resetToDefault();
-    state.SelectedTonewheel = 1;
-    ASSERT_TRUE(engine.recordInit(0));
-    ASSERT_TRUE(engine.recordSetInput(kMasterInput, kInputOn, 0.8f));
-    state.RecordChannel = engine.recordStart(44100, 1, 0);
-    FakeStopSwitch stop;
-    stop.on = false;
-    RecordingNotifier notifier;
-    QImage scopeBitmap = makeViewBitmap(258, 180);
-    QImage spectrumBitmap = makeViewBitmap(483, 238);
-    CaptureStep step(engine, state, stop, notifier, scopeBitmap);
-    AcquisitionCycle cycle(state, table, spectrumBitmap);
-    cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
-
+    SteppedTick run(std::make_unique<SimulatedGenerator>());
+    const LevelTable& table = run.table;
     constexpr int kPlayed = 14;
-    for (int tick = 0; tick < kPlayed * 44100 / 2646; ++tick) {
-        input.advance(2646);
-        cycle.TimerRefreshTimer(Controls{});
-    }
+    for (int tick = 0; tick < kPlayed * 44100 / 2646; ++tick) run.tick(2646);
     for (int tonewheel = 1; tonewheel <= kPlayed; ++tonewheel) {
         const double factory = FactoryLevel[static_cast<std::size_t>(tonewheel)];
         EXPECT_NEAR(TextToNumber(table.cell(ColLevel, tonewheel)), factory, 0.1 * factory) << tonewheel;
@@ -184,7 +163,7 @@ TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
         EXPECT_NEAR(TextToNumber(table.cell(ColK2 + 1, tonewheel)), 100 * tone.third, 0.5) << tonewheel;
     }
     for (int row = kPlayed + 1; row < table.rowCount(); ++row) ASSERT_EQ(table.cell(ColLevel, row), "0") << row;
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(run.notifier.messages.empty());
 }
 
 struct ConstantGenerator final : SampleGenerator {

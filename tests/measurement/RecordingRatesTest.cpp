@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
 #include <numbers>
@@ -12,16 +11,10 @@
 
 #include "tests/QtPrinters.h"
 #include "tests/WavFile.h"
-#include "tests/measurement/CaptureFakes.h"
+#include "tests/measurement/SteppedTick.h"
 
-#include "common/QPainterCanvas.h"
-#include "measurement/AcquisitionCycle.h"
-#include "measurement/CaptureStep.h"
 #include "measurement/Tonewheels.h"
-#include "measurement/audio/RecordingEngine.h"
 #include "measurement/audio/RecordingFile.h"
-#include "measurement/audio/SampleRateConverter.h"
-#include "table/LevelTable.h"
 
 namespace ws {
 namespace {
@@ -60,36 +53,18 @@ Reading measure(const QString& path) {
     EXPECT_TRUE(recording) << error.toStdString();
     if (!recording) return {};
     const std::int64_t frames = recording->frames();
-    auto device = std::make_unique<SteppedDevice>(QStringLiteral("recording"), std::move(recording));
-    SteppedDevice& input = *device;
-    std::vector<std::unique_ptr<DeviceSource>> devices;
-    devices.push_back(std::move(device));
-    RecordingEngine engine(std::move(devices));
-    MeasurementState state;
-    LevelTable table(state);
-    table.resetToDefault();
-    FakeStopSwitch stop;
-    RecordingNotifier notifier;
-    engine.recordInit(0);
-    engine.recordSetInput(kMasterInput, kInputOn, 0.8f);
-    state.RecordChannel = engine.recordStart(kSampleRate, kRecordChannels, kRecordFlags);
-    stop.on = false;
-    QImage scope = makeViewBitmap(258, 180), spectrum = makeViewBitmap(483, 238);
-    CaptureStep step(engine, state, stop, notifier, scope);
-    AcquisitionCycle cycle(state, table, spectrum);
-    cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
+    SteppedTick run(std::move(recording));
     Reading reading;
     constexpr std::int64_t kTick = 2646;
     for (std::int64_t done = 0; done < frames; done += kTick) {
-        input.advance(static_cast<std::size_t>(std::min(kTick, frames - done)));
-        cycle.TimerRefreshTimer(Controls{});
-        if (!state.LevelValid) continue;
-        reading.tonewheel = state.DetectedTonewheel;
-        reading.level = state.SmoothedLevel;
-        reading.cents = state.SmoothedCents;
-        for (std::size_t h = 0; h < reading.k.size(); ++h) reading.k[h] = state.HarmonicPercent[h + 1];
+        run.tick(static_cast<std::size_t>(std::min(kTick, frames - done)));
+        if (!run.state.LevelValid) continue;
+        reading.tonewheel = run.state.DetectedTonewheel;
+        reading.level = run.state.SmoothedLevel;
+        reading.cents = run.state.SmoothedCents;
+        for (std::size_t h = 0; h < reading.k.size(); ++h) reading.k[h] = run.state.HarmonicPercent[h + 1];
     }
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(run.notifier.messages.empty());
     return reading;
 }
 
