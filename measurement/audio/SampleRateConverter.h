@@ -14,7 +14,7 @@ namespace ws {
 
 class SampleRateConverter {
 public:
-    // The rates taken. Below 8000 a tonewheel generator's upper wheels (up to 5924 Hz) are lost.
+    // The rates taken. Below 8000 a tonewheel generator's highest wheels (above 5 kHz) are lost.
     static constexpr int kLowestRate = 8000;
     static constexpr int kHighestRate = 384000;
     static bool accepts(int inputRate) { return inputRate >= kLowestRate && inputRate <= kHighestRate; }
