@@ -93,16 +93,16 @@ TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
 }
 
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>{100, 200}));
+    ASSERT_TRUE(writeWav(path("4k.wav"), 4000, 1, std::vector<short>{100, 200}));
     QFile text(path("notes.wav"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a recording\n");
     text.close();
     const auto shown = [this](const char* name) { return QDir::toNativeSeparators(path(name)); };
     QString error;
-    EXPECT_EQ(RecordingFile::open(path("48k.wav"), 0, true, error), nullptr);
-    EXPECT_EQ(error, QStringLiteral("The recording %1 has 48000 samples per second. Only recordings with 44100 samples per second can be measured.")
-                         .arg(shown("48k.wav")));
+    EXPECT_EQ(RecordingFile::open(path("4k.wav"), 0, true, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The recording %1 has 4000 samples per second. Recordings from 8000 to 384000 samples per second can be measured.")
+                         .arg(shown("4k.wav")));
     // Unreadable files: the file and libsndfile's reason.
     for (const char* name : {"notes.wav", "missing.wav"}) {
         const QString start = QStringLiteral("Cannot read the recording %1:\n").arg(shown(name));
