@@ -38,11 +38,11 @@ int main(int argc, char** argv) {
         else if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     form = std::make_unique<ws::TForm12>(*options);
-    if (ws::TerminationSignal::received()) {
+    int exitCode = 0;
+    if (ws::TerminationSignal::received())
         form->closeWithoutAsking();
-        return 0;
-    }
-    const int exitCode = QApplication::exec();
+    else
+        exitCode = QApplication::exec();
     form.reset();
     // A device call that the sound server never answered still runs: the exit handlers of the
     // audio libraries would wait for it.

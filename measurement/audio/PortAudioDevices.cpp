@@ -184,12 +184,16 @@ bool PortAudioDevice::start(SampleSink& sink) {
         int running = 0;
         if (!stream->opening.compare_exchange_strong(running, kOpened)) CloseStream(*stream);
     });
-    int running = 0;
-    if (!answered && stream->opening.compare_exchange_strong(running, kAbandoned)) {
+    if (!answered) {
         // Whatever the opening still opens is never heard, and closed by the opening itself.
         stream->stopping.store(true);
-        unanswered_ = true;
-        return false;
+        int running = 0;
+        if (stream->opening.compare_exchange_strong(running, kAbandoned)) {
+            unanswered_ = true;
+            return false;
+        }
+        // It returned in time after all.
+        stream->stopping.store(false);
     }
     if (!opened->load()) return false;
     stream_ = std::move(stream);
