@@ -5,6 +5,7 @@
 #include <numeric>
 #include <portaudio.h>
 #include <thread>
+#include <vector>
 
 #include "measurement/MeasurementState.h"
 #include "measurement/audio/DeviceCalls.h"
@@ -127,13 +128,20 @@ bool OpenStream(PortAudioStream& stream, int index, std::atomic<int>& sampleRate
     return true;
 }
 
-// PortAudio ends on the device thread when the session's last holder lets go of it there; one
-// that thread does not take is kept to the process's end, since ending PortAudio would wait
-// for the same sound server.
+// Keeps what a device call that did not return may still use until the process ends.
+// User-interface thread.
+void KeepForGood(std::shared_ptr<void> object) {
+    static auto* const kept = new std::vector<std::shared_ptr<void>>;
+    kept->push_back(std::move(object));
+}
+
+// PortAudio ends on the device thread when the session's last holder lets go of it there; a
+// session that thread does not take is kept, since ending PortAudio would wait for the same
+// sound server.
 void ReleaseOnDeviceThread(std::shared_ptr<PortAudioSession> session) {
     if (!session) return;
-    auto* held = new std::shared_ptr<PortAudioSession>(std::move(session));
-    DeviceCalls::run([held] { delete held; });
+    auto held = std::make_shared<std::shared_ptr<PortAudioSession>>(std::move(session));
+    if (!DeviceCalls::run([held] { held->reset(); })) KeepForGood(held);
 }
 
 }  // namespace
@@ -205,9 +213,9 @@ void PortAudioDevice::stop() {
     const std::shared_ptr<PortAudioStream> stream = std::move(stream_);
     stream->stopping.store(true);
     while (stream->inCallback.load()) std::this_thread::yield();
-    // A stream the device thread does not close in time stays open, with PortAudio holding a
-    // pointer to it: it is kept for good.
-    if (!DeviceCalls::run([stream] { CloseStream(*stream); })) new std::shared_ptr<PortAudioStream>(stream);
+    // A stream the device thread does not close in time may stay open, with PortAudio holding
+    // a pointer to it.
+    if (!DeviceCalls::run([stream] { CloseStream(*stream); })) KeepForGood(stream);
 }
 
 std::vector<int> SoundServerFirstOrder(const QStringList& names) {
