@@ -1,5 +1,6 @@
 #include "measurement/audio/SampleRateConverter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <soxr.h>
@@ -13,9 +14,11 @@ namespace {
 
 // Room beyond the block's own share of output, for what an earlier call left in the filter.
 constexpr std::size_t kOutputMargin = 256;
-// libsoxr sizes its buffers and plans its transforms at its first calls: blocks of silence of the
-// largest size let that happen in the constructor instead of on a device's callback thread.
-constexpr int kPrimingBlocks = 4;
+// libsoxr plans its transforms at its first call and grows its buffers over the following ones:
+// blocks of silence of the largest size let that happen in the constructor instead of on a
+// device's callback thread. Measured from 8000 to 384000 per second with blocks of varying
+// size, the buffers stop growing within 64 blocks (within 16 from 48000 up).
+constexpr int kPrimingBlocks = 64;
 
 }  // namespace
 
@@ -30,6 +33,9 @@ SampleRateConverter::SampleRateConverter(int inputRate, std::size_t maxBlock)
     if (soxr_ == nullptr) throw std::runtime_error(soxr_strerror(error));
     const std::vector<float> silence(maxBlock, 0.0f);
     for (int i = 0; i < kPrimingBlocks; ++i) process(silence.data(), silence.size());
+    // The silence still inside the filter comes out before the first sample given: left out, the
+    // output keeps the input's timing, as libsoxr keeps it for a fresh stream.
+    toSkip_ = static_cast<std::size_t>(std::lround(soxr_delay(soxr_)));
 }
 
 SampleRateConverter::~SampleRateConverter() { soxr_delete(soxr_); }
@@ -42,7 +48,10 @@ std::span<const float> SampleRateConverter::process(const float* samples, std::s
 }
 
 std::span<const float> SampleRateConverter::convert(const float* samples, std::size_t count) noexcept {
-    return process(samples, count);
+    std::span<const float> converted = process(samples, count);
+    const std::size_t skipped = std::min(toSkip_, converted.size());
+    toSkip_ -= skipped;
+    return converted.subspan(skipped);
 }
 
 std::span<const float> SampleRateConverter::flush() noexcept { return process(nullptr, 0); }

@@ -23,16 +23,21 @@ namespace {
 constexpr std::array<double, 6> kHarmonics = {3.0, 2.0, 1.5, 1.0, 0.8, 0.5};
 
 // A tonewheel's tone as a recorder at rate would write it (16-bit), with the harmonics of
-// kHarmonics that lie below 20 kHz, which every rate from 44100 up holds.
+// kHarmonics that lie below 20 kHz, which every rate from 44100 up holds. It fades in and out
+// over 5 ms, as a recorder's band limit makes it do: cut off within one sample, it would ring
+// once converted, and the last ticks would read the ringing.
 std::vector<short> tone(int tonewheel, int rate, double seconds, double amplitude = 6000.0) {
     const double f = TonewheelFreq[static_cast<std::size_t>(tonewheel)];
     std::vector<short> samples(static_cast<std::size_t>(seconds * rate));
+    const double ramp = rate / 200.0;
     for (std::size_t n = 0; n < samples.size(); ++n) {
         const double p = 2 * std::numbers::pi * f * static_cast<double>(n) / rate;
         double v = std::sin(p);
         for (std::size_t h = 0; h < kHarmonics.size(); ++h)
             if (f * static_cast<double>(h + 2) < 20000.0) v += kHarmonics[h] / 100 * std::sin(static_cast<double>(h + 2) * p + 0.3 * static_cast<double>(h));
-        samples[n] = static_cast<short>(std::lround(amplitude * v));
+        const double edge = static_cast<double>(std::min(n, samples.size() - 1 - n));
+        const double fade = edge < ramp ? 0.5 - 0.5 * std::cos(std::numbers::pi * edge / ramp) : 1.0;
+        samples[n] = static_cast<short>(std::lround(amplitude * fade * v));
     }
     return samples;
 }

@@ -51,7 +51,7 @@ std::vector<short> tone(int tonewheel, double amplitude, double k2, double k3, d
     return samples;
 }
 
-std::vector<short> silence(double seconds, int rate = 44100) { return std::vector<short>(static_cast<std::size_t>(seconds * rate), 0); }
+std::vector<short> silence(double seconds) { return std::vector<short>(static_cast<std::size_t>(seconds * 44100), 0); }
 
 void append(std::vector<short>& recording, const std::vector<short>& part) { recording.insert(recording.end(), part.begin(), part.end()); }
 
@@ -185,17 +185,13 @@ TEST_F(MeasureToolTest, AToneThatStopsKeepsItsLevel) {
 }
 
 // A sweep over every tonewheel with a gap after each, each stopping at another time of its tick.
-std::vector<short> sweep(int rate) {
+TEST_F(MeasureToolTest, ASweepWithGapsFillsEveryRow) {
     std::vector<short> recording;
     for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
-        append(recording, tone(tonewheel, 4000, 0, 0, 0.5 + (tonewheel * 7 % 20) * 0.003, rate));
-        append(recording, silence(0.2, rate));
+        append(recording, tone(tonewheel, 4000, 0, 0, 0.5 + (tonewheel * 7 % 20) * 0.003));
+        append(recording, silence(0.2));
     }
-    return recording;
-}
-
-TEST_F(MeasureToolTest, ASweepWithGapsFillsEveryRow) {
-    ASSERT_TRUE(writeWav(path("sweep.wav"), 44100, 1, sweep(44100)));
+    ASSERT_TRUE(writeWav(path("sweep.wav"), 44100, 1, recording));
     const ToolRun run = runTool({path("sweep.wav"), "-o", path("sweep.vra")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     load(path("sweep.vra"));
@@ -204,11 +200,32 @@ TEST_F(MeasureToolTest, ASweepWithGapsFillsEveryRow) {
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("91 of 91 tonewheels measured\n"))) << run.out.toStdString();
 }
 
-// Most recorders write 48000 samples per second: converted, the sweep reads as at 44100.
+// Most recorders write 48000 samples per second: converted, a sweep reads as at 44100. Its tones
+// fill whole ticks and fade in and out over 5 ms, as a recorder's band limit makes them do: a
+// tone cut off within one sample rings in a band-limited recording, and conversion band-limits
+// the one at 48000 only; a tick that holds a few milliseconds of a tone reads its peak from a
+// few periods, at other sample positions at each rate.
+std::vector<short> fadedSweep(int rate) {
+    const auto tick = static_cast<std::size_t>(rate * 6 / 100);
+    const auto ramp = static_cast<std::size_t>(rate / 200);
+    std::vector<short> recording;
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
+        std::vector<short> part = tone(tonewheel, 4000, 0, 0, static_cast<double>((8 + tonewheel % 3) * tick) / rate, rate);
+        for (std::size_t n = 0; n < ramp; ++n) {
+            const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(n) / static_cast<double>(ramp));
+            part[n] = static_cast<short>(std::lround(part[n] * gain));
+            part[part.size() - 1 - n] = static_cast<short>(std::lround(part[part.size() - 1 - n] * gain));
+        }
+        append(recording, part);
+        append(recording, std::vector<short>(4 * tick, 0));
+    }
+    return recording;
+}
+
 TEST_F(MeasureToolTest, ASweepAt48000ReadsAsAt44100) {
-    ASSERT_TRUE(writeWav(path("44.wav"), 44100, 1, sweep(44100)));
+    ASSERT_TRUE(writeWav(path("44.wav"), 44100, 1, fadedSweep(44100)));
     // On the second channel, which alone is converted and measured.
-    const std::vector<short> at48000 = sweep(48000);
+    const std::vector<short> at48000 = fadedSweep(48000);
     ASSERT_TRUE(writeWav(path("48.wav"), 48000, 2, interleaved({std::vector<short>(at48000.size(), 20000), at48000})));
     const ToolRun reference = runTool({path("44.wav"), "-o", path("44.vra")});
     ASSERT_EQ(reference.exitCode, 0) << reference.err.toStdString();
