@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <soxr.h>
 #include <stdexcept>
 
@@ -23,8 +22,7 @@ constexpr int kPrimingBlocks = 64;
 }  // namespace
 
 SampleRateConverter::SampleRateConverter(int inputRate, std::size_t maxBlock)
-    : inputRate_(inputRate),
-      output_(static_cast<std::size_t>(std::ceil(static_cast<double>(maxBlock) * kSampleRate / inputRate)) + kOutputMargin) {
+    : output_(static_cast<std::size_t>(std::ceil(static_cast<double>(maxBlock) * kSampleRate / inputRate)) + kOutputMargin) {
     soxr_error_t error = nullptr;
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
@@ -44,15 +42,12 @@ std::span<const float> SampleRateConverter::process(const float* samples, std::s
     // The output buffer holds a whole block's output, so libsoxr takes every sample given.
     std::size_t taken = 0, given = 0;
     soxr_process(soxr_, samples, count, &taken, output_.data(), output_.size(), &given);
-    return {output_.data(), given};
+    const std::size_t skipped = std::min(toSkip_, given);
+    toSkip_ -= skipped;
+    return std::span<const float>(output_.data(), given).subspan(skipped);
 }
 
-std::span<const float> SampleRateConverter::convert(const float* samples, std::size_t count) noexcept {
-    std::span<const float> converted = process(samples, count);
-    const std::size_t skipped = std::min(toSkip_, converted.size());
-    toSkip_ -= skipped;
-    return converted.subspan(skipped);
-}
+std::span<const float> SampleRateConverter::convert(const float* samples, std::size_t count) noexcept { return process(samples, count); }
 
 std::span<const float> SampleRateConverter::flush() noexcept { return process(nullptr, 0); }
 

@@ -25,18 +25,17 @@ public:
     SampleRateConverter(const SampleRateConverter&) = delete;
     SampleRateConverter& operator=(const SampleRateConverter&) = delete;
 
-    int inputRate() const { return inputRate_; }
     // Takes count (at most maxBlock) samples, full scale +-1.0, and gives the samples at 44100
     // per second that are ready, valid until the next call. The filter holds back a few
     // milliseconds of them until later calls or flush.
     std::span<const float> convert(const float* samples, std::size_t count) noexcept;
-    // The end of the input: gives what the filter still holds, then nothing.
+    // The end of the input: gives what the filter still holds, in as many calls as it takes,
+    // then nothing.
     std::span<const float> flush() noexcept;
 
 private:
     std::span<const float> process(const float* samples, std::size_t count) noexcept;
 
-    int inputRate_;
     soxr* soxr_;
     std::vector<float> output_;
     std::size_t toSkip_ = 0;  // output samples still to leave out: the silence it was made with
