@@ -1,7 +1,6 @@
 #include "app/StartOptions.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 #include "app/ProgramVersion.h"
 
@@ -15,8 +14,8 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Adds a simulated tonewheel generator to the \"Input Device\" menu."));
     const QCommandLineOption replay(QStringLiteral("replay"),
-                                    QStringLiteral("Adds a device per channel that plays the recording FILE (WAV, FLAC) in real "
-                                                   "time, looping."),
+                                    QStringLiteral("Adds a device per channel that plays the recording FILE (WAV, FLAC, 8000 to "
+                                                   "384000 samples per second) in real time, looping; may be given several times."),
                                     QStringLiteral("FILE"));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the program's version."));
@@ -42,11 +41,9 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
         return refuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
     StartOptions options;
     options.demo = parser.isSet(demo);
-    if (parser.isSet(replay)) {
-        options.replayFile = parser.value(replay);
-        if (!QFileInfo(options.replayFile).isFile())
-            return refuse(QStringLiteral("No such recording: %1").arg(options.replayFile));
-    }
+    // A recording that cannot be replayed is the device list's to report, in a box where the
+    // program is started from a menu, without a terminal.
+    options.replayFiles = parser.values(replay);
     return options;
 }
 

@@ -8,7 +8,7 @@ namespace ws {
 
 struct StartOptions {
     bool demo = false;   // add the simulated tonewheel generator device
-    QString replayFile;  // add a device that plays this recording in real time, looping; empty: none
+    QStringList replayFiles;  // add devices that play these recordings in real time, looping
 };
 
 // Reads --demo, --replay FILE, --help and --version (arguments[0] is the program); nothing else

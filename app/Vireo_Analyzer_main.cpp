@@ -130,7 +130,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
 
     // The recording library is there from the start of the process, as a loaded library is.
-    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFile}, notifier_);
+    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles}, notifier_);
     stopSwitch_ = std::make_unique<RockerStopSwitch>(*AbRockerSwitchStop);
     refreshTimer_ = std::make_unique<QtRefreshTimer>(TimerRefresh);
     gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
@@ -434,6 +434,15 @@ void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
         inputDevices_->addAction(item);
         connect(item, &QAction::triggered, this, [this, item] { ActionAudioInputsChange(item); });
     }
+    // An empty menu would not open at all, and say nothing of why.
+    if (items.empty()) SelectInputDevice1->addAction(QStringLiteral("(no recording device)"))->setEnabled(false);
+    showDeviceRates();
+}
+
+void TForm12::showDeviceRates() {
+    AudioDeviceInfo info;
+    for (QAction* item : inputDevices_->actions())
+        if (audio_->recordDeviceInfo(item->data().toInt(), info) && info.sampleRate != 0) item->setStatusTip(DeviceRateHint(info.sampleRate));
 }
 
 void TForm12::FormDestroy() {
@@ -509,11 +518,15 @@ void TForm12::SliderScaleChange() { state_.RescalePending = true; }
 
 void TForm12::SliderLevelChange() { capture_->SliderLevelChange(); }
 
-void TForm12::AbRockerSwitchStopClick() { capture_->AbRockerSwitchStopClick(); }
+void TForm12::AbRockerSwitchStopClick() {
+    capture_->AbRockerSwitchStopClick();
+    showDeviceRates();
+}
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
     capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
+    showDeviceRates();
 }
 
 void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }

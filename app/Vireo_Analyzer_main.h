@@ -161,6 +161,8 @@ private:
     QPoint tableWindowFirstPlace() const;
     // Fills "Input Device" with the items that device selection made.
     void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
+    // Gives each device of "Input Device" whose rate is known a status-bar hint naming it.
+    void showDeviceRates();
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
     // Starts a new run's record, as when the Level column was emptied.

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/StartFailure.h"
 #include "app/StartOptions.h"
 #include "app/TerminationSignal.h"
 #include "app/Vireo_Analyzer_main.h"
+#include "measurement/audio/DeviceCalls.h"
 
 int main(int argc, char** argv) {
     ws::catchStartFailures();
@@ -36,9 +38,17 @@ int main(int argc, char** argv) {
         else if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     form = std::make_unique<ws::TForm12>(*options);
-    if (ws::TerminationSignal::received()) {
+    int exitCode = 0;
+    if (ws::TerminationSignal::received())
         form->closeWithoutAsking();
-        return 0;
+    else
+        exitCode = QApplication::exec();
+    form.reset();
+    // A device call that the sound server never answered still runs: the exit handlers of the
+    // audio libraries would wait for it.
+    if (ws::DeviceCalls::hung()) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
     }
-    return QApplication::exec();
+    return exitCode;
 }

@@ -49,25 +49,35 @@ void AudioCapture::StartRecording(int device) {
     for (int input = 0; library_.recordSetInput(input, kInputOff, kVolumeUnchanged); ++input) {
     }
     if (!library_.recordSetDevice(device)) {
-        ShowAudioError(QStringLiteral("Can't set device. Please select other audio input."));
-        failureEnding();
+        failWith(QStringLiteral("Can't set device. Please select other audio input."));
         return;
     }
     if (!library_.recordSetInput(kMasterInput, kInputOn, volumeOf(gain_))) {
-        ShowAudioError(QStringLiteral("Can't set input. Please select other audio input."));
-        failureEnding();
+        failWith(QStringLiteral("Can't set input. Please select other audio input."));
         return;
     }
     state_.RecordChannel = library_.recordStart(kSampleRate, kRecordChannels, kRecordFlags);
     if (state_.RecordChannel == 0) {
-        ShowAudioError(QStringLiteral("Can't start recording. Please select other audio input."));
-        failureEnding();
+        AudioDeviceInfo info;
+        if (library_.errorCode() == kAudioErrorNotAnswering && library_.recordDeviceInfo(device, info)) {
+            failureEnding();
+            notifier_.showWarning(QStringLiteral("The sound server does not answer: %1.").arg(info.name));
+            return;
+        }
+        failWith(QStringLiteral("Can't start recording. Please select other audio input."));
         return;
     }
     recordingDevice_ = device;
     state_.HarmonicPercent.fill(0.0);
     stop_.setChecked(false);
     timer_.setEnabled(true);
+}
+
+void AudioCapture::failWith(const QString& text) {
+    // Stopped before the box: ticks running in its modal loop would otherwise read the failed
+    // recording and stack a second box on this one.
+    failureEnding();
+    ShowAudioError(text);
 }
 
 void AudioCapture::failureEnding() {

@@ -63,6 +63,8 @@ public:
     void FreeLibrary();
 
 private:
+    // The failure ending, then the warning box with text and the error code.
+    void failWith(const QString& text);
     void failureEnding();
 
     AudioLibrary& library_;

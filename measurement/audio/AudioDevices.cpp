@@ -17,22 +17,27 @@ QString ReplayDeviceName(const QString& file, int channel, int channelCount) {
     return channelCount > 1 ? QStringLiteral("%1, channel %2").arg(name).arg(channel + 1) : name;
 }
 
+QString DeviceRateHint(int rate) {
+    if (rate == kSampleRate) return QStringLiteral("Records at %1 samples per second").arg(rate);
+    return QStringLiteral("Records at %1 samples per second, converted from %1 to %2 samples per second").arg(rate).arg(kSampleRate);
+}
+
 std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier) {
     std::vector<std::unique_ptr<DeviceSource>> devices = ListPortAudioDevices();
     if (options.demo)
         devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
-    if (!options.replayFile.isEmpty()) {
+    for (const QString& file : options.replayFiles) {
         QString error;
         // Each channel of the file is a device of its own, as each input of a recorder would be.
         for (int channel = 0, channels = 1; channel < channels; ++channel) {
-            auto recording = RecordingFile::open(options.replayFile, channel, true, error);
+            auto recording = RecordingFile::open(file, channel, true, error);
             if (!recording) {
                 notifier.showWarning(error);
                 break;
             }
             channels = recording->channels();
             if (const QString notice = recording->silencedNotice(); !notice.isEmpty()) notifier.showWarning(notice);
-            devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(options.replayFile, channel, channels), std::move(recording)));
+            devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(file, channel, channels), std::move(recording)));
         }
     }
     return std::make_unique<RecordingEngine>(std::move(devices));

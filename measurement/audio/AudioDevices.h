@@ -1,6 +1,7 @@
 #pragma once
 // Creates the recording engine with the devices the program offers.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "common/Notifier.h"
@@ -10,7 +11,7 @@ namespace ws {
 
 struct AudioDeviceOptions {
     bool demo = false;   // --demo: add the simulated tonewheel generator
-    QString replayFile;  // --replay FILE: add a device per channel that plays this recording, looping
+    QStringList replayFiles;  // --replay FILE, each: add a device per channel that plays this recording, looping
 };
 
 // Name of the simulated tonewheel generator device.
@@ -18,11 +19,13 @@ QString SimulatedGeneratorName();
 // Name of the device that replays channel (0 = the first) of a recording file of channelCount
 // channels: the file's name, followed by the channel number when it has several.
 QString ReplayDeviceName(const QString& file, int channel, int channelCount);
+// The status-bar hint of a device that runs at rate samples per second.
+QString DeviceRateHint(int rate);
 
 // The engine with, in this order: every PortAudio device that can record (the sound-server
 // devices "default", "pulse" and "pipewire" first, raw "hw:" devices last), then the simulated
-// generator, then the replayed recording, one device per channel. A recording that cannot be
-// replayed is reported through notifier and left out. Call on the user-interface thread, after
+// generator, then the replayed recordings in their order, one device per channel. A recording
+// that cannot be replayed is reported through notifier and left out. Call on the user-interface thread, after
 // the environment (HOME, ALSA and PulseAudio settings) is final.
 std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier);
 

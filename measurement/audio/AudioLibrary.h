@@ -42,10 +42,13 @@ enum AudioErrorCode : int {
     kAudioErrorStreamFailed = 8,   // the recording stopped by itself (device lost, stream error)
     kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for a second, without
                                    // an error (a sound server that hangs)
+    kAudioErrorNotAnswering = 10,  // the device did not open, start or stop within 2 s (a sound
+                                   // server that hangs); the call goes on without the program
 };
 
 struct AudioDeviceInfo {
-    QString name;  // as the device's driver names it
+    QString name;        // as the device's driver names it
+    int sampleRate = 0;  // the rate it runs at, or ran at when it last recorded; 0 while not known
 };
 
 class AudioLibrary {

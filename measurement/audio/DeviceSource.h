@@ -1,10 +1,12 @@
 #pragma once
 // A recording device as the engine sees it: something that, once started, delivers mono samples
-// at 44100 per second to a sink, on a thread of its own or, for computed samples, when the
-// engine is about to read.
+// at 44100 per second to a sink (converted, when the device runs at another rate), on a thread
+// of its own or, for computed samples, when the engine is about to read.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+
+#include "measurement/MeasurementState.h"
 
 namespace ws {
 
@@ -32,8 +34,14 @@ class DeviceSource {
 public:
     virtual ~DeviceSource() = default;
     virtual QString name() const = 0;
+    // The rate the device runs at, or ran at when it last recorded; 0 while that is not known
+    // (a device that has not recorded yet). Any thread.
+    virtual int sampleRate() const { return kSampleRate; }
     // Opens the device and starts delivering to sink; false when it cannot. User-interface thread.
     virtual bool start(SampleSink& sink) = 0;
+    // The last start failed because the device did not answer in time (a sound server that
+    // hangs), rather than because it cannot record.
+    virtual bool unanswered() const { return false; }
     // Stops delivering and closes the device: sink is not called after this returns. Does nothing
     // when not started. User-interface thread.
     virtual void stop() = 0;

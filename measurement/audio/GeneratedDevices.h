@@ -18,6 +18,8 @@ class SampleGenerator {
 public:
     virtual ~SampleGenerator() = default;
     virtual void render(float* out, std::size_t count) = 0;
+    // The rate the samples were made at, before they were brought to 44100 per second.
+    virtual int sampleRate() const { return kSampleRate; }
 };
 
 // Delivers a generator's samples in real time, kCaptureBlock at a time: the blocks that have come
@@ -30,6 +32,7 @@ public:
                 Clock clock = &std::chrono::steady_clock::now);
 
     QString name() const override { return name_; }
+    int sampleRate() const override { return generator_->sampleRate(); }
     bool start(SampleSink& sink) override;
     void stop() override;
     void deliverDue() override;
@@ -51,6 +54,7 @@ public:
     SteppedDevice(QString name, std::unique_ptr<SampleGenerator> generator);
 
     QString name() const override { return name_; }
+    int sampleRate() const override { return generator_->sampleRate(); }
     bool start(SampleSink& sink) override;
     void stop() override;
     // Delivers the next count samples; nothing while stopped.

@@ -1,5 +1,7 @@
 #pragma once
-// The recording devices of the system, through PortAudio.
+// The recording devices of the system, through PortAudio. Every PortAudio call runs on the
+// device thread (DeviceCalls): a sound server that hangs holds up that thread, never the
+// user-interface thread for longer than kDeviceCallLimit.
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -10,7 +12,10 @@
 
 namespace ws {
 
-// Keeps PortAudio initialised while it exists; every PortAudio device holds one.
+struct PortAudioStream;
+
+// Keeps PortAudio initialised while it exists; every PortAudio device holds one. Made and
+// destroyed on the device thread.
 class PortAudioSession {
 public:
     PortAudioSession();
@@ -29,21 +34,24 @@ public:
     ~PortAudioDevice() override;
 
     QString name() const override { return name_; }
-    // Opens the device for mono 16-bit input at 44100 per second, the format devices deliver
-    // natively, so no conversion stands between device and sink; the callback writes each block
-    // of kCaptureBlock samples straight into sink.
+    int sampleRate() const override { return sampleRate_->load(); }
+    // Opens the device for mono 16-bit input in blocks of 20 ms: at 44100 per second when it
+    // offers that, and the callback writes each block straight into sink; else at its default
+    // rate (or the first of 48000, 96000, 88200 and 32000 it offers), and the callback converts
+    // each block on its way into sink. False also when the device thread did not answer in time.
     bool start(SampleSink& sink) override;
+    // Returns within kDeviceCallLimit: a stream the device thread does not close in time is left
+    // to it, and sink is not called any more all the same.
     void stop() override;
+    bool unanswered() const override { return unanswered_; }
 
 private:
     std::shared_ptr<PortAudioSession> session_;
     int index_;
     QString name_;
-    void* stream_ = nullptr;  // PaStream
-    SampleSink* sink_ = nullptr;
-    std::atomic<bool> stopping_{false};
-
-    friend struct PortAudioCallbacks;
+    std::shared_ptr<std::atomic<int>> sampleRate_ = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<PortAudioStream> stream_;  // while recording
+    bool unanswered_ = false;                  // the last start was not answered in time
 };
 
 // Puts the devices that share the sound server ("default", "pulse", "pipewire") first and raw
@@ -52,7 +60,8 @@ private:
 std::vector<int> SoundServerFirstOrder(const QStringList& names);
 
 // Every device that can record (input channels > 0), named as PortAudio names it, in
-// SoundServerFirstOrder. Initialises PortAudio: call after the environment is final.
+// SoundServerFirstOrder; none when the device thread does not answer within kDeviceCallLimit.
+// Initialises PortAudio: call after the environment is final.
 std::vector<std::unique_ptr<DeviceSource>> ListPortAudioDevices();
 
 }  // namespace ws

@@ -41,7 +41,9 @@ std::uint32_t RecordingEngine::version() { return kAudioLibraryVersion; }
 
 bool RecordingEngine::recordDeviceInfo(int device, AudioDeviceInfo& info) {
     if (!isDevice(device)) return fail(kAudioErrorNoDevice);
-    info.name = devices_[static_cast<std::size_t>(device)].source->name();
+    const DeviceSource& source = *devices_[static_cast<std::size_t>(device)].source;
+    info.name = source.name();
+    info.sampleRate = source.sampleRate();
     return true;
 }
 
@@ -80,7 +82,7 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     Device& device = devices_[static_cast<std::size_t>(current_)];
     ring_.reset();
     ring_.setGain(device.gain());
-    if (!device.source->start(ring_)) return fail(kAudioErrorDeviceOpen);
+    if (!device.source->start(ring_)) return fail(device.source->unanswered() ? kAudioErrorNotAnswering : kAudioErrorDeviceOpen);
     recording_ = current_;
     lastWritten_ = 0;
     samplesEnd_ = 0;

@@ -2,13 +2,16 @@
 // One channel of a recording file (WAV, FLAC, anything libsndfile reads) as a source of mono
 // samples at 44100 per second. Channels are never mixed: a probe on one channel of a stereo
 // recorder would read half its level, or nothing where the channels cancel. Samples that are not
-// numbers (NaN or infinite, which only floating-point files can hold) are silence.
+// numbers (NaN or infinite, which only floating-point files can hold) are silence. A recording
+// at another rate from 8000 to 384000 per second is converted; only the channel read is.
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "measurement/audio/GeneratedDevices.h"
+#include "measurement/audio/SampleRateConverter.h"
 
 struct sf_private_tag;
 
@@ -17,38 +20,56 @@ namespace ws {
 class RecordingFile final : public SampleGenerator {
 public:
     // Opens channel (0 = the first) of path for reading. Null, with a message for the user in
-    // error, when the file cannot be read, is not recorded at 44100 samples per second or has no
-    // such channel. loop: start again after the last sample; otherwise silence follows it.
+    // error, when the file is not a regular file, cannot be read, holds no samples, is recorded
+    // at a rate that cannot be converted or has no such channel. loop: start again after the last
+    // sample; otherwise silence follows it.
     static std::unique_ptr<RecordingFile> open(const QString& path, int channel, bool loop, QString& error);
     ~RecordingFile() override;
     RecordingFile(const RecordingFile&) = delete;
     RecordingFile& operator=(const RecordingFile&) = delete;
 
-    // Length in samples per channel.
+    // Length in samples per channel at 44100 per second (converted, for another rate).
     std::int64_t frames() const { return frames_; }
     // Channels of the file, of which one is read.
     int channels() const { return channels_; }
+    // The rate the file was recorded at.
+    int sampleRate() const override { return sampleRate_; }
     // How many samples of the channel read are not numbers, found when the file opened.
     std::int64_t nonFiniteSamples() const { return nonFinite_; }
+    // The file ends before its header says it does (a recorder that lost power): what it holds
+    // is read.
+    bool truncated() const { return truncated_; }
     // For the user when the channel holds such samples, else empty: how many, and that they are
     // measured as silence.
     QString silencedNotice() const;
+    // "converted from 48000 to 44100 samples per second" for a recording at another rate, else
+    // empty.
+    QString conversionNotice() const;
     void render(float* out, std::size_t count) override;
 
 private:
-    RecordingFile(sf_private_tag* file, QString shownPath, int channels, int channel, std::int64_t frames, bool loop);
-    // Reads the whole file once and counts the non-finite samples of its channel, then goes back
-    // to its start.
-    void countNonFinite();
+    RecordingFile(sf_private_tag* file, QString shownPath, int channels, int channel, int sampleRate, std::int64_t frames, bool loop);
+    // Reads the whole file once: counts the non-finite samples of its channel and finds whether
+    // it ends early, then goes back to its start.
+    void scan(std::int64_t headerFrames, bool floatingPoint);
+    // Reads the next block of the channel into pending_, converted; empty at the end of a
+    // recording that does not loop.
+    void refill();
 
     sf_private_tag* file_;
     QString shownPath_;
     int channels_;
     int channel_;
+    int sampleRate_;
     std::int64_t frames_;
     bool loop_;
     std::int64_t nonFinite_ = 0;
+    bool truncated_ = false;
+    bool ended_ = false;
     std::vector<float> interleaved_;
+    std::vector<float> mono_;
+    std::unique_ptr<SampleRateConverter> converter_;  // null at 44100 per second
+    std::span<const float> pending_;                  // read, not yet rendered
 };
 
 }  // namespace ws

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/QtPrinters.h"
+#include "tests/WavFile.h"
 #include "tests/app/AppTestSupport.h"
 
 #include "app/widgets/BevelPanel.h"
@@ -175,6 +176,34 @@ TEST_F(MainWindowDemoTest, StopSwitchStopsCaptureAndStartsItAgain) {
     QTest::mouseClick(window->AbRockerSwitchStop, Qt::LeftButton);
     EXPECT_FALSE(window->AbRockerSwitchStop->isChecked());
     EXPECT_NE(window->state().RecordChannel, first) << "a new recording";
+}
+
+// Each --replay adds its recording's devices; one that cannot be replayed is said in a box, and
+// a replay's status-bar hint names the rate it was recorded at.
+TEST_F(MainWindowDemoTest, EveryReplayAddsItsDevicesAndARefusedOneIsShown) {
+    const QString first = settingsDir.filePath(QStringLiteral("first.wav")), second = settingsDir.filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(writeWav(first, 48000, 1, std::vector<short>(4800, 3000)));
+    ASSERT_TRUE(writeWav(second, 44100, 1, std::vector<short>(4410, 3000)));
+    const QString missing = settingsDir.filePath(QStringLiteral("missing.wav"));
+    StartOptions options;
+    options.replayFiles = {first, missing, second};
+    auto window = start(options);
+    ASSERT_EQ(notifier.warnings.size(), 1);
+    EXPECT_TRUE(notifier.warnings[0].startsWith(QStringLiteral("Cannot read the recording ") + missing)) << notifier.warnings[0].toStdString();
+    QStringList replays;
+    for (const QAction* item : window->SelectInputDevice1->actions())
+        if (item->text().contains(QStringLiteral(".wav"))) replays.append(WithoutMnemonics(item->text()));
+    EXPECT_EQ(replays, (QStringList{ReplayDeviceName(first, 0, 1), ReplayDeviceName(second, 0, 1)}));
+    QAction* converted = window->SelectInputDevice1->actions().value(static_cast<qsizetype>(window->SelectInputDevice1->actions().size()) - 2);
+    EXPECT_EQ(converted->statusTip(), "Records at 48000 samples per second, converted from 48000 to 44100 samples per second");
+}
+
+TEST_F(MainWindowDemoTest, AnEmptyDeviceMenuSaysSo) {
+    auto window = start({}, std::make_unique<RecordingEngine>(std::vector<std::unique_ptr<DeviceSource>>{}));
+    const QList<QAction*> items = window->SelectInputDevice1->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), "(no recording device)");
+    EXPECT_FALSE(items[0]->isEnabled());
 }
 
 // A device that delivers only when the test feeds it, as a sound server that hangs does.

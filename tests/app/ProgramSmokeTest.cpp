@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -8,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/PrivateSoundServer.h"
 #include "tests/QtPrinters.h"
+#include "tests/measurement/CaptureFakes.h"
+
+#include "measurement/audio/AudioDevices.h"
 
 namespace ws {
 namespace {
@@ -65,6 +70,46 @@ TEST(ProgramSmokeTest, TerminationDuringStartUpSavesAndEndsNormally) {
     EXPECT_EQ(program.exitCode(), 0);
     const QSettings stored(config.filePath(QStringLiteral("Lindqvark/Wheelsight.conf")), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
+}
+
+// Recording from a sound server that stops answering, the program still ends within 3 s of
+// SIGTERM, after saving its settings: the stream it cannot close is left behind.
+TEST(ProgramSmokeTest, EndsWithin3SecondsWhenTheSoundServerHangs) {
+    PrivateSoundServer server;
+    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    int pulse = -1;
+    {
+        RecordingNotifier notifier;
+        auto library = createRecordingEngine({}, notifier);
+        AudioDeviceInfo info;
+        for (int device = 0; library->recordDeviceInfo(device, info); ++device)
+            if (info.name == QLatin1String("pulse")) pulse = device;
+    }
+    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
+    const QString stored = server.path(QStringLiteral(".config/Lindqvark/Wheelsight.conf"));
+    {
+        QSettings remembered(stored, QSettings::IniFormat);
+        remembered.setValue(QStringLiteral("AudioInputIdx"), pulse);
+        remembered.setValue(QStringLiteral("AudioInputName"), QStringLiteral("pulse"));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"));
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_FALSE(program.waitForFinished(8000)) << "ended on its own: " << program.readAllStandardError().toStdString();
+    ASSERT_EQ(server.recordingStreams(), 1) << "records from the server";
+
+    server.stop();
+    QElapsedTimer ending;
+    ending.start();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_LT(ending.elapsed(), 3000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(QSettings(stored, QSettings::IniFormat).value(QStringLiteral("MainFormTop")).toString(), "50") << "saved";
 }
 
 // An X server of its own (Xvfb, on a display it picks) with the openbox window manager, which

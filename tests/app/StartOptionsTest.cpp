@@ -22,16 +22,18 @@ TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
         bool runs;
         int exitCode;
         bool demo;
-        QString replay;
+        QStringList replay;
         QString messageStart;
     } const cases[] = {
         {{}, true, 0, false, {}, {}},
         {{"--demo"}, true, 0, true, {}, {}},
-        {{"--replay", recording}, true, 0, false, recording, {}},
-        {{"--demo", "--replay", recording}, true, 0, true, recording, {}},
+        {{"--replay", recording}, true, 0, false, {recording}, {}},
+        {{"--demo", "--replay", recording}, true, 0, true, {recording}, {}},
+        {{"--replay", recording, "--replay", "second.wav"}, true, 0, false, {recording, "second.wav"}, {}},
         {{"--help"}, false, 0, false, {}, "Usage: "},
         {{"-h"}, false, 0, false, {}, "Usage: "},
-        {{"--replay", dir.filePath("missing.wav")}, false, 2, false, {}, "No such recording: " + dir.filePath("missing.wav")},
+        // Reported by the device list, in a box.
+        {{"--replay", dir.filePath("missing.wav")}, true, 0, false, {dir.filePath("missing.wav")}, {}},
         {{"--replay"}, false, 2, false, {}, "Missing value after '--replay'."},
         {{"--version"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
         {{"-v", "--demo"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
@@ -51,7 +53,7 @@ TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
         }
         if (!options) continue;
         EXPECT_EQ(options->demo, c.demo);
-        EXPECT_EQ(options->replayFile, c.replay);
+        EXPECT_EQ(options->replayFiles, c.replay);
     }
 }
 

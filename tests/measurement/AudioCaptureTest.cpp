@@ -92,7 +92,7 @@ TEST_F(AudioCaptureTest, StartRecordingCallsInOrderAndSucceeds) {
     EXPECT_TRUE(notifier.messages.empty());
 }
 
-TEST_F(AudioCaptureTest, EveryFailureShowsItsMessageThenStopsCapture) {
+TEST_F(AudioCaptureTest, EveryFailureStopsCaptureThenShowsItsMessage) {
     struct Case {
         bool deviceSet;
         bool inputSet;
@@ -124,14 +124,32 @@ TEST_F(AudioCaptureTest, EveryFailureShowsItsMessageThenStopsCapture) {
         ASSERT_EQ(notifier.messages.size(), 1u);
         EXPECT_EQ(notifier.messages[0].text, QString::fromLatin1(c.message));
         EXPECT_FALSE(notifier.messages[0].error);
-        EXPECT_FALSE(notifier.messages[0].stopOn) << "the message comes before the switch changes";
-        EXPECT_TRUE(notifier.messages[0].timerEnabled) << "the message comes before the timer changes";
+        // Ticks run while the box is open: with capture still on they read the failed recording
+        // and stack "Input level invalid" on this box.
+        EXPECT_TRUE(notifier.messages[0].stopOn) << "the switch is on before the message";
+        EXPECT_FALSE(notifier.messages[0].timerEnabled) << "the timer is off before the message";
         EXPECT_TRUE(stop.on);
         EXPECT_FALSE(timer.enabled);
         EXPECT_EQ(state.RecordChannel, c.channelAfter);
         EXPECT_EQ(state.HarmonicPercent[1], 3.0);
         ::testing::Mock::VerifyAndClearExpectations(&library);
     }
+}
+
+// A device call that a hanging sound server never answers: one box naming the device.
+TEST_F(AudioCaptureTest, ADeviceThatDoesNotAnswerIsNamed) {
+    devices({"default", "pulse"});
+    ON_CALL(library, recordStart(_, _, _)).WillByDefault(Return(0u));
+    ON_CALL(library, errorCode()).WillByDefault(Return(kAudioErrorNotAnswering));
+    stop.on = false;
+    timer.enabled = true;
+    capture.AudioInputIdx = 1;
+    capture.StartRecording(1);
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, "The sound server does not answer: pulse.");
+    EXPECT_TRUE(notifier.messages[0].stopOn);
+    EXPECT_FALSE(timer.enabled);
+    EXPECT_EQ(state.RecordChannel, 0u);
 }
 
 TEST_F(AudioCaptureTest, NegativeIndexOnlySwitchesStopOn) {

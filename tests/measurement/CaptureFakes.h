@@ -70,11 +70,13 @@ struct ProbeDevice final : DeviceSource {
     QString label;
     int& openDevices;
     bool opens = true;
+    bool answers = true;  // false: a start that fails is one not answered in time
     int openDevicesAtStart = -1;
     SampleSink* sink = nullptr;
 
     ProbeDevice(QString name, int& open) : label(std::move(name)), openDevices(open) {}
     QString name() const override { return label; }
+    bool unanswered() const override { return !answers; }
     bool start(SampleSink& s) override {
         openDevicesAtStart = openDevices;
         if (!opens) return false;

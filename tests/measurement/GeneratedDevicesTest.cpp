@@ -20,6 +20,7 @@
 #include "measurement/audio/RecordingEngine.h"
 #include "table/LevelTable.h"
 #include "tests/measurement/CaptureFakes.h"
+#include "tests/measurement/SteppedTick.h"
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/RecordingFile.h"
 #include "measurement/audio/RecordingRing.h"
@@ -92,16 +93,16 @@ TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
 }
 
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>{100, 200}));
+    ASSERT_TRUE(writeWav(path("4k.wav"), 4000, 1, std::vector<short>{100, 200}));
     QFile text(path("notes.wav"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a recording\n");
     text.close();
     const auto shown = [this](const char* name) { return QDir::toNativeSeparators(path(name)); };
     QString error;
-    EXPECT_EQ(RecordingFile::open(path("48k.wav"), 0, true, error), nullptr);
-    EXPECT_EQ(error, QStringLiteral("The recording %1 has 48000 samples per second. Only recordings with 44100 samples per second can be measured.")
-                         .arg(shown("48k.wav")));
+    EXPECT_EQ(RecordingFile::open(path("4k.wav"), 0, true, error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("The recording %1 has 4000 samples per second. Recordings from 8000 to 384000 samples per second can be measured.")
+                         .arg(shown("4k.wav")));
     // Unreadable files: the file and libsndfile's reason.
     for (const char* name : {"notes.wav", "missing.wav"}) {
         const QString start = QStringLiteral("Cannot read the recording %1:\n").arg(shown(name));
@@ -148,32 +149,10 @@ TEST(SimulatedGeneratorTest, PlaysTheTonewheelsInTurnNearTheirFactoryLevels) {
 // levels, and above the pedal range (where the analysis's harmonic windows still overlap the
 // fundamental) with their 2nd and 3rd harmonics.
 TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
-    auto device = std::make_unique<SteppedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>());
-    SteppedDevice& input = *device;
-    std::vector<std::unique_ptr<DeviceSource>> devices;
-    devices.push_back(std::move(device));
-    RecordingEngine engine(std::move(devices));
-    MeasurementState state;
-    LevelTable table(state);
-    table.resetToDefault();
-    state.SelectedTonewheel = 1;
-    ASSERT_TRUE(engine.recordInit(0));
-    ASSERT_TRUE(engine.recordSetInput(kMasterInput, kInputOn, 0.8f));
-    state.RecordChannel = engine.recordStart(44100, 1, 0);
-    FakeStopSwitch stop;
-    stop.on = false;
-    RecordingNotifier notifier;
-    QImage scopeBitmap = makeViewBitmap(258, 180);
-    QImage spectrumBitmap = makeViewBitmap(483, 238);
-    CaptureStep step(engine, state, stop, notifier, scopeBitmap);
-    AcquisitionCycle cycle(state, table, spectrumBitmap);
-    cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
-
+    SteppedTick run(std::make_unique<SimulatedGenerator>());
+    const LevelTable& table = run.table;
     constexpr int kPlayed = 14;
-    for (int tick = 0; tick < kPlayed * 44100 / 2646; ++tick) {
-        input.advance(2646);
-        cycle.TimerRefreshTimer(Controls{});
-    }
+    for (int tick = 0; tick < kPlayed * 44100 / 2646; ++tick) run.tick(2646);
     for (int tonewheel = 1; tonewheel <= kPlayed; ++tonewheel) {
         const double factory = FactoryLevel[static_cast<std::size_t>(tonewheel)];
         EXPECT_NEAR(TextToNumber(table.cell(ColLevel, tonewheel)), factory, 0.1 * factory) << tonewheel;
@@ -184,7 +163,7 @@ TEST(SimulatedGeneratorTest, TheTickShowsTheFactoryLevelsAndHarmonics) {
         EXPECT_NEAR(TextToNumber(table.cell(ColK2 + 1, tonewheel)), 100 * tone.third, 0.5) << tonewheel;
     }
     for (int row = kPlayed + 1; row < table.rowCount(); ++row) ASSERT_EQ(table.cell(ColLevel, row), "0") << row;
-    EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_TRUE(run.notifier.messages.empty());
 }
 
 struct ConstantGenerator final : SampleGenerator {

@@ -23,41 +23,49 @@ namespace {
 constexpr double kSineAmplitude = 10000.0;
 constexpr double kSineFrequency = 440.0;
 const QString kVirtualDevice = QStringLiteral("wheelsight_sine");
+// The same sine from a device that offers 48000 samples per second only, as the raw device of
+// a 48 kHz interface does: its plug has no rate converter to offer other rates with.
+const QString kVirtualDevice48000 = QStringLiteral("wheelsight_sine_48000");
 
-// A home folder whose .asoundrc defines an ALSA capture device that reads a raw file of a 440 Hz
-// sine (16-bit, mono, 44100 per second) as fast as it is read. HOME points to it while the test
-// runs, so PortAudio, initialised afterwards, finds the device.
+// A home folder whose .asoundrc defines ALSA capture devices that read a raw file of a 440 Hz
+// sine (16-bit, mono) as fast as it is read. HOME points to it while the test runs, so PortAudio,
+// initialised afterwards, finds the devices.
 class VirtualAlsaHome {
 public:
     VirtualAlsaHome() : oldHome_(qgetenv("HOME")) {
-        const QString raw = dir_.filePath(QStringLiteral("sine.raw"));
-        QByteArray bytes;
-        const int samples = 120 * 44100;  // the device delivers about 25 million samples a second
-        bytes.reserve(samples * 2);
-        for (int n = 0; n < samples; ++n) {
-            const auto s = static_cast<std::int16_t>(std::lround(kSineAmplitude * std::sin(2 * std::numbers::pi * kSineFrequency * n / 44100)));
-            bytes.append(static_cast<char>(s & 0xFF));
-            bytes.append(static_cast<char>((s >> 8) & 0xFF));
-        }
-        writeFile(raw, bytes);
-        writeFile(dir_.filePath(QStringLiteral(".asoundrc")), QStringLiteral(R"(
-pcm.wheelsight_sine_file {
+        QString devices;
+        for (const auto& [name, rate] : {std::pair{kVirtualDevice, 44100}, std::pair{kVirtualDevice48000, 48000}}) {
+            const QString raw = dir_.filePath(QStringLiteral("sine%1.raw").arg(rate));
+            QByteArray bytes;
+            const int samples = 120 * rate;  // the device delivers about 25 million samples a second
+            bytes.reserve(samples * 2);
+            for (int n = 0; n < samples; ++n) {
+                const auto s = static_cast<std::int16_t>(std::lround(kSineAmplitude * std::sin(2 * std::numbers::pi * kSineFrequency * n / rate)));
+                bytes.append(static_cast<char>(s & 0xFF));
+                bytes.append(static_cast<char>((s >> 8) & 0xFF));
+            }
+            writeFile(raw, bytes);
+            devices += QStringLiteral(R"(
+pcm.%1_file {
     type file
     slave.pcm "null"
     file "/dev/null"
-    infile "%1"
+    infile "%2"
     format "raw"
 }
-pcm.%2 {
+pcm.%1 {
     type plug
     slave {
-        pcm "wheelsight_sine_file"
+        pcm "%1_file"
         format S16_LE
-        rate 44100
+        rate %3
         channels 1
     }
+    rate_converter "none_at_all"
 }
-)").arg(raw, kVirtualDevice).toUtf8());
+)").arg(name, raw).arg(rate);
+        }
+        writeFile(dir_.filePath(QStringLiteral(".asoundrc")), devices.toUtf8());
         qputenv("HOME", QFile::encodeName(dir_.path()));
     }
     ~VirtualAlsaHome() { qputenv("HOME", oldHome_); }
@@ -80,42 +88,60 @@ std::vector<QString> deviceNames(AudioLibrary& library) {
     return names;
 }
 
-TEST(PortAudioRecordingTest, RecordsAVirtualAlsaDevice) {
+TEST(PortAudioRecordingTest, ListsDevicesThenTheSimulatedGeneratorThenReplays) {
     VirtualAlsaHome home;
     ASSERT_TRUE(writeWav(home.path("replay.wav"), 44100, 1, std::vector<short>(4410, 3000)));
     RecordingNotifier notifier;
-    auto library = createRecordingEngine({true, home.path("replay.wav")}, notifier);
+    auto library = createRecordingEngine({true, {home.path("replay.wav")}}, notifier);
     EXPECT_TRUE(notifier.messages.empty());
-
     const auto names = deviceNames(*library);
-    const auto found = std::find(names.begin(), names.end(), kVirtualDevice);
-    ASSERT_NE(found, names.end()) << "the virtual device is listed";
+    EXPECT_NE(std::find(names.begin(), names.end(), kVirtualDevice), names.end()) << "the virtual device is listed";
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[names.size() - 2], SimulatedGeneratorName()) << "after every PortAudio device";
     EXPECT_EQ(names.back(), ReplayDeviceName(home.path("replay.wav"), 0, 1));
-    const int device = static_cast<int>(found - names.begin());
+}
 
-    ASSERT_TRUE(library->recordInit(device));
-    ASSERT_TRUE(library->recordSetInput(kMasterInput, kInputOn, 1.0f));
-    const std::uint32_t channel = library->recordStart(44100, 1, 0);
-    ASSERT_NE(channel, 0u) << "error " << library->errorCode();
+// A device that cannot run at 44100 runs at its own rate and is converted on the way into the
+// ring: it reads as the one that runs at 44100.
+TEST(PortAudioRecordingTest, RecordsAVirtualAlsaDeviceAtItsOwnRate) {
+    VirtualAlsaHome home;
+    RecordingNotifier notifier;
+    auto library = createRecordingEngine({}, notifier);
+    const auto names = deviceNames(*library);
+    for (const auto& [name, rate] : {std::pair{kVirtualDevice, 44100}, std::pair{kVirtualDevice48000, 48000}}) {
+        const auto found = std::find(names.begin(), names.end(), name);
+        ASSERT_NE(found, names.end()) << name.toStdString() << " is listed";
+        const int device = static_cast<int>(found - names.begin());
+        AudioDeviceInfo info;
+        ASSERT_TRUE(library->recordDeviceInfo(device, info));
+        EXPECT_EQ(info.sampleRate, 0) << "not known before it records";
 
-    std::array<std::int16_t, kSampleCount> samples{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (samples.front() == 0 && samples[1] == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        library->channelSamples(channel, samples);
+        ASSERT_TRUE(library->recordInit(device));
+        ASSERT_TRUE(library->recordSetInput(kMasterInput, kInputOn, 1.0f));
+        const std::uint32_t channel = library->recordStart(44100, 1, 0);
+        ASSERT_NE(channel, 0u) << name.toStdString() << ": error " << library->errorCode();
+        ASSERT_TRUE(library->recordDeviceInfo(device, info));
+        EXPECT_EQ(info.sampleRate, rate) << name.toStdString();
+
+        // The converter's filter starts from silence: the samples that count come after it.
+        std::array<std::int16_t, kSampleCount> samples{};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            library->channelSamples(channel, samples);
+            if (std::all_of(samples.begin(), samples.begin() + 100, [](std::int16_t s) { return s != 0; })) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::array<float, kSpectrumBins> spectrum{};
+        ASSERT_EQ(library->channelSpectrum(channel, spectrum), 8192);
+        const std::uint32_t level = library->channelLevel(channel);
+
+        EXPECT_NEAR(static_cast<double>(level), kSineAmplitude, 0.005 * kSineAmplitude) << name.toStdString();
+        const auto peakBin = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
+        EXPECT_EQ(peakBin, std::lround(kSineFrequency * 4096 / 44100)) << name.toStdString();
+        // Amplitude 10000 of 32768, half of it in the bin of a full-scale sine, less the window's
+        // loss for a sine 0.13 bins off the bin's centre.
+        EXPECT_NEAR(spectrum[static_cast<std::size_t>(peakBin)], 0.5 * kSineAmplitude / 32768, 0.01) << name.toStdString();
     }
-    std::array<float, kSpectrumBins> spectrum{};
-    ASSERT_EQ(library->channelSpectrum(channel, spectrum), 8192);
-    const std::uint32_t level = library->channelLevel(channel);
-
-    EXPECT_NEAR(static_cast<double>(level), kSineAmplitude, 3.0);
-    const auto peakBin = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
-    EXPECT_EQ(peakBin, std::lround(kSineFrequency * 4096 / 44100));
-    // Amplitude 10000 of 32768, half of it in the bin of a full-scale sine, less the window's
-    // loss for a sine 0.13 bins off the bin's centre.
-    EXPECT_NEAR(spectrum[static_cast<std::size_t>(peakBin)], 0.5 * kSineAmplitude / 32768, 0.01);
     EXPECT_TRUE(library->release());
 }
 
@@ -137,13 +163,13 @@ TEST(PortAudioRecordingTest, DeliversTwentyMillisecondsAWakeUp) {
 
 TEST(PortAudioRecordingTest, ARecordingThatCannotBeReplayedIsReportedAndLeftOut) {
     VirtualAlsaHome home;
-    ASSERT_TRUE(writeWav(home.path("48k.wav"), 48000, 1, std::vector<short>(480, 3000)));
+    ASSERT_TRUE(writeWav(home.path("4k.wav"), 4000, 1, std::vector<short>(400, 3000)));
     RecordingNotifier notifier;
-    auto library = createRecordingEngine({false, home.path("48k.wav")}, notifier);
+    auto library = createRecordingEngine({false, {home.path("4k.wav")}}, notifier);
     ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("48000 samples per second"))) << notifier.messages[0].text.toStdString();
+    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("4000 samples per second"))) << notifier.messages[0].text.toStdString();
     const auto names = deviceNames(*library);
-    EXPECT_EQ(std::count(names.begin(), names.end(), ReplayDeviceName(home.path("48k.wav"), 0, 1)), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), ReplayDeviceName(home.path("4k.wav"), 0, 1)), 0);
     EXPECT_EQ(std::count(names.begin(), names.end(), SimulatedGeneratorName()), 0);
 }
 
@@ -153,7 +179,7 @@ TEST(PortAudioRecordingTest, ARecordingWithSamplesThatAreNotNumbersIsReplayedWit
     samples[7] = std::numeric_limits<float>::quiet_NaN();
     ASSERT_TRUE(writeWav(home.path("float.wav"), 44100, 1, samples));
     RecordingNotifier notifier;
-    auto library = createRecordingEngine({false, home.path("float.wav")}, notifier);
+    auto library = createRecordingEngine({false, {home.path("float.wav")}}, notifier);
     ASSERT_EQ(notifier.messages.size(), 1u);
     EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("holds 1 samples that are not numbers"))) << notifier.messages[0].text.toStdString();
     const auto names = deviceNames(*library);
@@ -168,7 +194,7 @@ TEST(PortAudioRecordingTest, AStereoRecordingIsReplayedAsOneDevicePerChannel) {
     for (int n = 0; n < 4410; ++n) frames.insert(frames.end(), {3000, -1000});
     ASSERT_TRUE(writeWav(home.path("stereo.wav"), 44100, 2, frames));
     RecordingNotifier notifier;
-    auto library = createRecordingEngine({false, home.path("stereo.wav")}, notifier);
+    auto library = createRecordingEngine({false, {home.path("stereo.wav")}}, notifier);
     EXPECT_TRUE(notifier.messages.empty());
     const auto names = deviceNames(*library);
     ASSERT_GE(names.size(), 2u);

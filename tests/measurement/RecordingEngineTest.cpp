@@ -150,7 +150,12 @@ TEST_F(RecordingEngineTest, ADeviceIsOpenOnlyWhileItRecords) {
     EXPECT_EQ(openDevices, 0);
     EXPECT_EQ(engine->channelLevel(second), kLevelFailed);
 
+    devices[0]->answers = false;  // a sound server that hangs
+    EXPECT_EQ(record(0, 1.0f), 0u);
+    EXPECT_EQ(engine->errorCode(), kAudioErrorNotAnswering);
+
     devices[0]->opens = true;
+    devices[0]->answers = true;
     record(0, 1.0f);
     EXPECT_TRUE(engine->release());
     EXPECT_EQ(openDevices, 0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tests/QtPrinters.h"
@@ -38,12 +39,12 @@ ToolRun runTool(const QStringList& arguments) {
 }
 
 // A tone of a tonewheel: fundamental of amplitude `amplitude` (16-bit units) with 2nd and 3rd
-// harmonics in per cent of it, for `seconds`.
-std::vector<short> tone(int tonewheel, double amplitude, double k2, double k3, double seconds) {
+// harmonics in per cent of it, for `seconds`, at rate samples per second.
+std::vector<short> tone(int tonewheel, double amplitude, double k2, double k3, double seconds, int rate = 44100) {
     const double f = TonewheelFreq[static_cast<std::size_t>(tonewheel)];
-    std::vector<short> samples(static_cast<std::size_t>(seconds * 44100));
+    std::vector<short> samples(static_cast<std::size_t>(seconds * rate));
     for (std::size_t n = 0; n < samples.size(); ++n) {
-        const double p = 2 * std::numbers::pi * f * static_cast<double>(n) / 44100;
+        const double p = 2 * std::numbers::pi * f * static_cast<double>(n) / rate;
         const double v = amplitude * (std::sin(p) + k2 / 100 * std::sin(2 * p + 0.4) + k3 / 100 * std::sin(3 * p + 1.1));
         samples[n] = static_cast<short>(std::lround(v));
     }
@@ -199,6 +200,61 @@ TEST_F(MeasureToolTest, ASweepWithGapsFillsEveryRow) {
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("91 of 91 tonewheels measured\n"))) << run.out.toStdString();
 }
 
+// Most recorders write 48000 samples per second: converted, a sweep reads as at 44100. Its tones
+// fill whole ticks and fade in and out over 5 ms, as a recorder's band limit makes them do: a
+// tone cut off within one sample rings in a band-limited recording, and conversion band-limits
+// the one at 48000 only; a tick that holds a few milliseconds of a tone reads its peak from a
+// few periods, at other sample positions at each rate.
+std::vector<short> fadedSweep(int rate) {
+    const auto tick = static_cast<std::size_t>(rate * 6 / 100);
+    const auto ramp = static_cast<std::size_t>(rate / 200);
+    std::vector<short> recording;
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
+        std::vector<short> part = tone(tonewheel, 4000, 0, 0, static_cast<double>((8 + tonewheel % 3) * tick) / rate, rate);
+        for (std::size_t n = 0; n < ramp; ++n) {
+            const double gain = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(n) / static_cast<double>(ramp));
+            part[n] = static_cast<short>(std::lround(part[n] * gain));
+            part[part.size() - 1 - n] = static_cast<short>(std::lround(part[part.size() - 1 - n] * gain));
+        }
+        append(recording, part);
+        append(recording, std::vector<short>(4 * tick, 0));
+    }
+    return recording;
+}
+
+TEST_F(MeasureToolTest, ASweepAt48000ReadsAsAt44100) {
+    ASSERT_TRUE(writeWav(path("44.wav"), 44100, 1, fadedSweep(44100)));
+    // On the second channel, which alone is converted and measured.
+    const std::vector<short> at48000 = fadedSweep(48000);
+    ASSERT_TRUE(writeWav(path("48.wav"), 48000, 2, interleaved({std::vector<short>(at48000.size(), 20000), at48000})));
+    const ToolRun reference = runTool({path("44.wav"), "-o", path("44.vra")});
+    ASSERT_EQ(reference.exitCode, 0) << reference.err.toStdString();
+    const ToolRun converted = runTool({path("48.wav"), "-o", path("48.vra"), "--channel", "2"});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+    EXPECT_TRUE(converted.out.endsWith(QStringLiteral("91 of 91 tonewheels measured; converted from 48000 to 44100 samples per second\n")))
+        << converted.out.toStdString();
+    load(path("44.vra"));
+    std::vector<double> expected;
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) expected.push_back(TextToNumber(table.cell(ColLevel, tonewheel)));
+    load(path("48.vra"));
+    for (int tonewheel = 1; tonewheel <= kMeasuredTonewheels; ++tonewheel) {
+        const double level = expected[static_cast<std::size_t>(tonewheel - 1)];
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, tonewheel)), level, 0.01 * level) << tonewheel;
+    }
+}
+
+// A recorder that lost power: the data chunk ends before its header says.
+TEST_F(MeasureToolTest, ATruncatedRecordingIsMeasuredAndSaidToBe) {
+    ASSERT_TRUE(writeWav(path("cut.wav"), 44100, 1, tone(46, 3000, 0, 0, 3.0)));
+    ASSERT_TRUE(QFile::resize(path("cut.wav"), 44 + 2 * 44100));
+    const ToolRun run = runTool({path("cut.wav"), "-o", path("out.vra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("1 of 91 tonewheels measured; not measured: 1-45, 47-91; the recording is truncated\n")))
+        << run.out.toStdString();
+    load(path("out.vra"));
+    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), shownLevel(3000), 0.02 * shownLevel(3000));
+}
+
 // A probe on one channel of a stereo recorder: the other channel cancels it when mixed.
 TEST_F(MeasureToolTest, MeasuresTheChosenChannel) {
     const auto probe = tone(46, 3000, 0, 0, 2.0);
@@ -268,7 +324,16 @@ TEST_F(MeasureToolTest, TellsItsVersion) {
 
 TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 3, 2, 0.5)));
-    ASSERT_TRUE(writeWav(path("48k.wav"), 48000, 1, std::vector<short>(4800, 1000)));
+    ASSERT_TRUE(writeWav(path("4k.wav"), 4000, 1, std::vector<short>(4000, 1000)));
+    ASSERT_TRUE(writeWav(path("rate0.wav"), 44100, 1, tone(46, 3000, 0, 0, 0.5)));
+    {
+        QFile damaged(path("rate0.wav"));
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(damaged.seek(24));  // the fmt chunk's sample rate
+        ASSERT_EQ(damaged.write(QByteArray(4, '\0')), 4);
+    }
+    // Opened for reading, a FIFO waits for a writer that never comes.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo.wav")).constData(), 0600), 0);
     ASSERT_TRUE(writeWav(path("stereo.wav"), 44100, 2, interleaved({tone(46, 3000, 0, 0, 1.0), tone(46, 3000, 0, 0, 1.0)})));
     ASSERT_TRUE(writeWav(path("silent.wav"), 44100, 1, silence(2.0)));
     ASSERT_TRUE(writeWav(path("quiet.wav"), 44100, 1, tone(46, 240, 0, 0, 2.0)));  // below the scope's trigger
@@ -292,7 +357,10 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         int exitCode;
     } const cases[] = {
         {"missing recording", {path("none.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, "Cannot read the recording", 1},
-        {"wrong sample rate", {path("48k.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, "48000 samples per second", 1},
+        {"4000 samples per second", {path("4k.wav"), "-o", path("out.vra"), "--export", path("out.txt")},
+         "has 4000 samples per second. Recordings from 8000 to 384000 samples per second can be measured.", 1},
+        {"a rate of 0", {path("rate0.wav"), "-o", path("out.vra")}, "has 0 samples per second", 1},
+        {"a FIFO", {path("fifo.wav"), "-o", path("out.vra")}, "is not a regular file", 1},
         {"table into a missing folder", {path("ok.wav"), "-o", path("no/out.vra"), "--export", path("out.txt")}, "Cannot write", 1},
         {"export into a missing folder", {path("ok.wav"), "-o", path("out.vra"), "--export", path("no/out.txt")}, "Cannot write", 1},
         {"missing start table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("none.vra"), "--export", path("out.txt")}, "none.vra", 1},
@@ -307,7 +375,7 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         {"silence", {path("silent.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, noTonewheel, 1},
         {"a tone below the trigger", {path("quiet.wav"), "-o", path("out.vra")}, noTonewheel, 1},
         {"100 ms", {path("short.wav"), "-o", path("out.vra")}, noTonewheel, 1},
-        {"no frames", {path("empty.wav"), "-o", path("out.vra")}, noTonewheel, 1},
+        {"no frames", {path("empty.wav"), "-o", path("out.vra")}, "holds no samples", 1},
         {"the measured row is not in the table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("rows29.vra")},
          "has no row for the tonewheels measured (46)", 1},
         {"-o is --export", {path("ok.wav"), "-o", path("out.vra"), "--export", path("./out.vra")}, "-o and --export are the same file", 1},

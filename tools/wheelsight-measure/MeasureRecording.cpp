@@ -96,6 +96,9 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     const std::int64_t frames = recording->frames();
     const int channels = recording->channels();
     const QString notice = recording->silencedNotice();
+    QStringList remarks;
+    if (const QString conversion = recording->conversionNotice(); !conversion.isEmpty()) remarks.append(conversion);
+    if (recording->truncated()) remarks.append(QStringLiteral("the recording is truncated"));
     for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
@@ -150,6 +153,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
 
     MeasureResult result;
     result.notice = notice;
+    result.remarks = remarks;
     for (int tonewheel : measured) {
         if (tonewheel < table.rowCount())
             result.rows.push_back({tonewheel, NoteName(tonewheel), table.cell(ColLevel, tonewheel), table.cell(ColDistort, tonewheel)});

@@ -2,6 +2,7 @@
 // Measures a recording with the program's own acquisition tick, as if it were played into the
 // probe input: the recording is stepped 60 ms per tick without waiting for real time.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace ws {
 
 struct MeasureOptions {
-    QString recording;   // WAV, FLAC, ...: 44100 samples per second
+    QString recording;   // WAV, FLAC, ...: a regular file, 8000 to 384000 samples per second
     int channel = 0;     // the recording's channel to measure, 1 = the first; 0: not chosen,
                          // which only a recording of one channel allows
     QString output;      // the table file (.vra) to write
@@ -37,6 +38,7 @@ struct MeasureResult {
     std::vector<MeasuredRow> rows;  // written into the table, by tonewheel
     std::vector<int> notWritten;    // measured, but the table has no such row
     QString notice = {};             // what the user should know of a successful run (samples that are not numbers)
+    QStringList remarks = {};        // for the summary: the recording was converted, or is truncated
 };
 
 inline constexpr double kSecondsPerTick = 0.06;

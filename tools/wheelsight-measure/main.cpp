@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral(WHEELSIGHT_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Measures a recording of a tonewheel generator (44100 samples per second) tick by tick, as the "
+        "Measures a recording of a tonewheel generator (8000 to 384000 samples per second, converted to 44100) tick by tick, as the "
         "analyser does with its input, and writes the level table."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
                     qPrintable(row.distort.isEmpty() ? QStringLiteral("0") : row.distort));
     for (int tonewheel : result.notWritten) std::printf("not written: the table has no row %d\n", tonewheel);
     const QString notMeasured = ws::NotMeasuredRanges(result.rows);
-    std::printf("%d of %d tonewheels measured%s\n", static_cast<int>(result.rows.size()), ws::kMeasuredTonewheels,
-                notMeasured.isEmpty() ? "" : qPrintable(QStringLiteral("; not measured: ") + notMeasured));
+    QStringList summary = {QStringLiteral("%1 of %2 tonewheels measured").arg(result.rows.size()).arg(ws::kMeasuredTonewheels)};
+    if (!notMeasured.isEmpty()) summary.append(QStringLiteral("not measured: ") + notMeasured);
+    std::printf("%s\n", qPrintable((summary + result.remarks).join(QStringLiteral("; "))));
     return 0;
 }

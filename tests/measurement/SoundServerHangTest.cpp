@@ -1,0 +1,71 @@
+// A sound server that stops answering (a PulseAudio daemon stopped with SIGSTOP) while the
+// program records from it: every device call returns within 3 s, one box per attempt. Runs a
+// private daemon with a null sink under a temporary home; skipped where none can be started.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <functional>
+
+#include "tests/PrivateSoundServer.h"
+#include "tests/QtPrinters.h"
+#include "tests/measurement/CaptureFakes.h"
+
+#include "measurement/AudioCapture.h"
+#include "measurement/audio/AudioDevices.h"
+
+namespace ws {
+namespace {
+
+qint64 millisecondsOf(const std::function<void()>& action) {
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    return timer.elapsed();
+}
+
+TEST(SoundServerHangTest, ChoosingTheDeviceAgainStopAndQuittingReturnWithin3Seconds) {
+    PrivateSoundServer server;
+    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    RecordingNotifier notifier;
+    auto library = createRecordingEngine({}, notifier);
+    int pulse = -1;
+    AudioDeviceInfo info;
+    for (int device = 0; library->recordDeviceInfo(device, info); ++device)
+        if (info.name == QLatin1String("pulse")) pulse = device;
+    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
+
+    MeasurementState state;
+    FakeStopSwitch stop;
+    FakeTimer timer;
+    FakeGainSlider gain;
+    notifier.stop = &stop;
+    AudioCapture capture(*library, state, stop, timer, gain, notifier);
+    capture.AudioInputIdx = pulse;
+    capture.AudioInputName = QStringLiteral("pulse");
+    capture.BuildInputDeviceMenu(false);
+    ASSERT_FALSE(stop.on) << "records from the running server: " << (notifier.messages.empty() ? std::string() : notifier.messages[0].text.toStdString());
+    ASSERT_TRUE(notifier.messages.empty());
+    ASSERT_EQ(server.recordingStreams(), 1);
+
+    server.stop();
+    const QString notAnswering = QStringLiteral("The sound server does not answer: pulse.");
+    EXPECT_LT(millisecondsOf([&] { capture.ActionAudioInputsChange(pulse, QStringLiteral("pulse")); }), 3000) << "choosing it again";
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(notifier.messages[0].text, notAnswering);
+    EXPECT_TRUE(stop.on);
+
+    stop.on = false;  // the user switches STOP off
+    EXPECT_LT(millisecondsOf([&] { capture.AbRockerSwitchStopClick(); }), 3000) << "STOP";
+    ASSERT_EQ(notifier.messages.size(), 2u) << "one box for the attempt";
+    EXPECT_EQ(notifier.messages[1].text, notAnswering);
+
+    EXPECT_LT(millisecondsOf([&] {
+                  capture.FreeLibrary();
+                  library.reset();
+              }),
+              3000)
+        << "quitting";
+}
+
+}  // namespace
+}  // namespace ws
