@@ -24,6 +24,13 @@ struct TonewheelRun {
 
 class RunRecord {
 public:
+    // What the valid ticks of one tonewheel gave, one entry a tick.
+    struct History {
+        std::vector<double> frequencies;  // Hz, one a valid tick
+        std::vector<float> leakages;      // dB, one a valid tick
+        bool clipped = false;
+    };
+
     RunRecord();
 
     // One valid tick of state.DetectedTonewheel, after the analysis: reads MeasuredFrequency,
@@ -40,12 +47,11 @@ public:
     std::vector<int> missing() const;
     int measuredCount() const { return kMeasuredTonewheels - static_cast<int>(missing().size()); }
 
+    // The ticks as recorded, for keeping a run in a file and taking it back: tonewheel 1 to 91.
+    const History& history(int number) const { return histories_[static_cast<size_t>(number)]; }
+    void setHistory(int number, const History& history) { histories_[static_cast<size_t>(number)] = history; }
+
 private:
-    struct History {
-        std::vector<double> frequencies;  // Hz, one a valid tick
-        std::vector<float> leakages;      // dB, one a valid tick
-        bool clipped = false;
-    };
     std::array<History, kMeasuredTonewheels + 1> histories_;  // index 0 unused
 };
 
