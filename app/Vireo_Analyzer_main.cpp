@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -33,6 +35,7 @@
 #include "measurement/audio/AudioDevices.h"
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
+#include "table/QtQuestions.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
@@ -112,6 +115,9 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
       fileChooser_(std::move(services.fileChooser)),
       unsavedChangesQuestion_(std::move(services.unsavedChangesQuestion)),
+      openAnywayQuestion_(std::move(services.openAnywayQuestion)),
+      restoreQuestion_(services.restoreQuestion ? std::move(services.restoreQuestion)
+                                                : std::make_unique<QtRestoreQuestion>(this)),
       table_(state_),
       audio_(std::move(services.audio)),
       screenGraph_(graphBitmap_, geometry_),
@@ -142,6 +148,11 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     cycle_.DrawGraph = [this] {
         DrawingBox->update(screenGraph_.Draw(state_.SelectedTonewheel, table_));
     };
+    // The desktop's logout may end the program without closing its windows.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveForSessionEnd(); });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!shutDown_) saveForSessionEnd();
+    });
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,
     // so the caption holds even when start-up ended early.
@@ -345,13 +356,18 @@ void TForm12::FormCreate() {
     const QSize frame = size() + QSize(0, kTitleBarHeight);
     move(TitleBarOnScreen(QRect(QPoint(settings_.MainFormLeft, settings_.MainFormTop), frame), AvailableScreenAreas()));
     show();
+    // Before anything else fills the table.
+    recovery_ = std::make_unique<TableRecovery>(table_, runRecord_, RecoveryFolder());
+    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+    const std::optional<RecoveredTable> restoring = askToRestore();
     capture_->AudioInputIdx = settings_.AudioInputIdx;
     capture_->AudioInputName = settings_.AudioInputName;
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
 
     // Reads its own settings; owned here, shown at the end of start-up.
-    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_));
+    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_),
+                                             std::move(openAnywayQuestion_));
     if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
     // It stays above this window as a tool window of it, but is no child widget of it: a child
     // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
@@ -394,7 +410,26 @@ void TForm12::FormCreate() {
     show();
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
+    if (restoring) {
+        recovery_->restore(*restoring);
+        if (!restoring->fileName.isEmpty()) tableWindow_->setLastTableName(restoring->fileName);
+        tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+    }
+    if (!options_.tableFile.isEmpty()) tableWindow_->openTable(options_.tableFile);
     TimerRefresh.start();
+}
+
+std::optional<RecoveredTable> TForm12::askToRestore() {
+    TableRecovery::LeftBehind found = recovery_->leftBehind();
+    if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
+    if (!found.table) return std::nullopt;
+    const QString text = QStringLiteral("Wheelsight was not closed normally. Restore the unsaved table (%1 tonewheels "
+                                        "measured, last change %2)?")
+                             .arg(found.table->run.measuredCount())
+                             .arg(QLocale().toString(found.table->lastChange.toLocalTime(), QLocale::ShortFormat));
+    if (restoreQuestion_->ask(text) == RestoreQuestion::Answer::Restore) return std::move(found.table);
+    recovery_->discardLeftBehind();
+    return std::nullopt;
 }
 
 QPoint TForm12::tableWindowFirstPlace() const {
@@ -432,6 +467,11 @@ void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
 void TForm12::FormDestroy() {
     // No tick may run once the audio is released.
     TimerRefresh.stop();
+    writeSettings();
+    capture_->FreeLibrary();
+}
+
+void TForm12::writeSettings() {
     settings_.MainFormTop = y();
     settings_.MainFormLeft = x();
     settings_.MainFormHeight = frameGeometry().height();
@@ -446,7 +486,6 @@ void TForm12::FormDestroy() {
             notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
                                       .arg(QDir::toNativeSeparators(store.fileName())));
     }
-    capture_->FreeLibrary();
 }
 
 void TForm12::closeEvent(QCloseEvent* event) {
@@ -455,6 +494,11 @@ void TForm12::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // Saved or discarded when asked; kept for the next start when nobody was asked.
+        if (askBeforeClosing_)
+            recovery_->removeFile();
+        else
+            recovery_->writeNow();
         shutDown_ = true;
         FormDestroy();
     }
@@ -505,6 +549,8 @@ void TForm12::AbRockerSwitchStopClick() { capture_->AbRockerSwitchStopClick(); }
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
     capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
+    // Kept at once: a crash must not forget the chosen device.
+    writeSettings();
 }
 
 void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }
@@ -576,6 +622,11 @@ void TForm12::CloseAnalyzer1Click() { close(); }
 void TForm12::closeWithoutAsking() {
     askBeforeClosing_ = false;
     close();
+}
+
+void TForm12::saveForSessionEnd() {
+    if (recovery_) recovery_->writeNow();
+    if (tableWindow_) writeSettings();
 }
 
 void TForm12::About1Click() { aboutBox_->show(); }
