@@ -1,6 +1,8 @@
 #include "measurement/RunRecordJson.h"
 
 #include <QJsonArray>
+#include <QtEndian>
+#include <cstring>
 
 namespace ws {
 namespace {
@@ -11,23 +13,28 @@ const QString kFrequencies = QStringLiteral("frequencies");
 const QString kLeakages = QStringLiteral("leakages");
 const QString kClipped = QStringLiteral("clipped");
 
+// A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
+// in a few microseconds where decimal texts of an hour's ticks take milliseconds.
 template <typename Number>
-QJsonArray numbers(const std::vector<Number>& values) {
-    QJsonArray array;
-    for (const Number value : values) array.append(static_cast<double>(value));
-    return array;
+QString numbers(const std::vector<Number>& values) {
+    QByteArray bytes(static_cast<qsizetype>(values.size() * sizeof(Number)), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const Number value : values) {
+        const auto little = qToLittleEndian(value);
+        std::memcpy(out, &little, sizeof(Number));
+        out += sizeof(Number);
+    }
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 template <typename Number>
 bool readNumbers(const QJsonValue& value, std::vector<Number>& into) {
-    if (!value.isArray()) return false;
-    const QJsonArray array = value.toArray();
-    into.clear();
-    into.reserve(static_cast<size_t>(array.size()));
-    for (const QJsonValue& entry : array) {
-        if (!entry.isDouble()) return false;
-        into.push_back(static_cast<Number>(entry.toDouble()));
-    }
+    if (!value.isString()) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() % static_cast<qsizetype>(sizeof(Number)) != 0) return false;
+    into.resize(static_cast<size_t>(decoded.decoded.size()) / sizeof(Number));
+    for (size_t i = 0; i < into.size(); ++i)
+        into[i] = qFromLittleEndian<Number>(decoded.decoded.constData() + i * sizeof(Number));
     return true;
 }
 

@@ -8,13 +8,13 @@
 
 namespace ws {
 
-// {"tonewheels": [{"number": 3, "frequencies": [...], "leakages": [...], "clipped": false}, ...]},
-// only the tonewheels with a valid tick or a clip. Numbers are written so that they read back
-// exactly.
+// {"tonewheels": [{"number": 3, "frequencies": "...", "leakages": "...", "clipped": false}, ...]},
+// only the tonewheels with a valid tick or a clip. The lists are the Base64 text of the numbers'
+// bytes (little-endian doubles and floats), so they read back exactly.
 QJsonObject RunRecordToJson(const RunRecord& record);
 
 // The record written by RunRecordToJson; nothing when the object is not one (a tonewheel number
-// outside 1 to 91, lists of different lengths or holding something other than numbers).
+// outside 1 to 91, lists of different lengths or that are no Base64 text of whole numbers).
 std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object);
 
 }  // namespace ws

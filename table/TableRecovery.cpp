@@ -15,6 +15,7 @@
 namespace ws {
 namespace {
 
+// The keys, as RecoveryText writes them.
 const QString kFormat = QStringLiteral("format");
 const QString kFormatName = QStringLiteral("Wheelsight unsaved table 1");
 const QString kFileName = QStringLiteral("fileName");
@@ -26,21 +27,47 @@ const QString kRun = QStringLiteral("run");
 // tonewheel; anything larger is no recovery file.
 constexpr qint64 kMostRecoveryBytes = 64 * 1024 * 1024;
 
+// text as a JSON string. Cells hold no line breaks, but a file name may hold anything.
+void appendJsonString(QByteArray& out, const QString& text) {
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += QByteArray("\\u00") + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 }  // namespace
 
 QByteArray RecoveryText(const LevelTable& table, const RunRecord& run, const QDateTime& lastChange) {
-    QJsonArray rows;
+    // Written by hand: the table's 1358 texts through QJsonDocument cost a millisecond a write.
+    QByteArray out;
+    out.reserve(64 * 1024);
+    out += "{\"format\":";
+    appendJsonString(out, kFormatName);
+    out += ",\"fileName\":";
+    appendJsonString(out, table.fileName());
+    out += ",\"lastChange\":";
+    appendJsonString(out, lastChange.toString(Qt::ISODateWithMs));
+    out += ",\"rows\":[";
     for (int r = 0; r < table.rowCount(); ++r) {
-        QJsonArray row;
-        for (int c = 0; c < kTableColumns; ++c) row.append(table.cell(c, r));
-        rows.append(row);
+        out += r == 0 ? "[" : ",[";
+        for (int c = 0; c < kTableColumns; ++c) {
+            if (c > 0) out += ',';
+            appendJsonString(out, table.cell(c, r));
+        }
+        out += ']';
     }
-    const QJsonObject file{{kFormat, kFormatName},
-                           {kFileName, table.fileName()},
-                           {kLastChange, lastChange.toString(Qt::ISODateWithMs)},
-                           {kRows, rows},
-                           {kRun, RunRecordToJson(run)}};
-    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+    out += "],\"run\":";
+    out += QJsonDocument(RunRecordToJson(run)).toJson(QJsonDocument::Compact);
+    out += '}';
+    return out;
 }
 
 std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes) {

@@ -34,24 +34,38 @@ TEST(RunRecordJsonTest, EveryTickReadsBackExactlyThroughTheFileText) {
 }
 
 TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
+    // Little-endian doubles and floats, as the file holds them.
+    const auto doubles = [](std::vector<double> values) {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(values.data()),
+                                              static_cast<qsizetype>(values.size() * sizeof(double))).toBase64());
+    };
+    const auto floats = [](std::vector<float> values) {
+        return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(values.data()),
+                                              static_cast<qsizetype>(values.size() * sizeof(float))).toBase64());
+    };
     const auto tonewheel = [](const QJsonValue& number, const QJsonValue& frequencies, const QJsonValue& leakages,
                               const QJsonValue& clipped) {
         return QJsonObject{{"tonewheels", QJsonArray{QJsonObject{
                                               {"number", number}, {"frequencies", frequencies}, {"leakages", leakages}, {"clipped", clipped}}}}};
     };
+    const QString one = doubles({440.0}), oneLeak = floats({-60.0f});
     const struct {
         const char* what;
         QJsonObject object;
     } cases[] = {
         {"no list", QJsonObject{}},
-        {"tonewheel 0", tonewheel(0, QJsonArray{1.0}, QJsonArray{1.0}, false)},
-        {"tonewheel 92", tonewheel(92, QJsonArray{1.0}, QJsonArray{1.0}, false)},
-        {"lists of different lengths", tonewheel(3, QJsonArray{1.0, 2.0}, QJsonArray{1.0}, false)},
-        {"a text among the numbers", tonewheel(3, QJsonArray{"1.0"}, QJsonArray{1.0}, false)},
-        {"no clip flag", tonewheel(3, QJsonArray{1.0}, QJsonArray{1.0}, QJsonValue())},
+        {"tonewheel 0", tonewheel(0, one, oneLeak, false)},
+        {"tonewheel 92", tonewheel(92, one, oneLeak, false)},
+        {"lists of different lengths", tonewheel(3, doubles({1.0, 2.0}), oneLeak, false)},
+        {"no Base64", tonewheel(3, "%%%%", oneLeak, false)},
+        {"part of a number", tonewheel(3, QString::fromLatin1(QByteArray(5, 'x').toBase64()), oneLeak, false)},
+        {"decimal numbers", tonewheel(3, QJsonArray{440.0}, oneLeak, false)},
+        {"no clip flag", tonewheel(3, one, oneLeak, QJsonValue())},
     };
     for (const auto& c : cases) EXPECT_FALSE(RunRecordFromJson(c.object).has_value()) << c.what;
-    EXPECT_TRUE(RunRecordFromJson(tonewheel(3, QJsonArray{1.0}, QJsonArray{1.0}, false)).has_value());
+    const std::optional<RunRecord> read = RunRecordFromJson(tonewheel(3, one, oneLeak, true));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->history(3).frequencies, std::vector<double>{440.0});
 }
 
 }  // namespace
