@@ -131,14 +131,16 @@ TEST_F(MainWindowRecoveryTest, ASecondProgramLeavesTheFirstOnesRecoveryFileAlone
 TEST_F(MainWindowRecoveryTest, ClosingWithoutAQuestionKeepsTheChangesOfTheLastMomentAndClosingNormallyDoesNot) {
     using Answer = UnsavedChangesQuestion::Answer;
     auto window = start();
+    // The desktop's session ends: the program keeps what it has at once, and may go on running.
     window->table().setCell(ColLevel, 3, QStringLiteral("first"));
-    window->recovery()->writeNow();
-    // Changed after the last write, and closed before the next one was due.
-    window->table().setCell(ColLevel, 3, QStringLiteral("last"));
-    window->closeWithoutAsking();
+    window->saveForSessionEnd();
     ASSERT_TRUE(recoveryContent().has_value());
     EXPECT_EQ(recoveryContent()->rows, TableRows(window->table()));
     EXPECT_TRUE(stored()->contains(QStringLiteral("MainFormTop"))) << "the settings are written too";
+    // Changed after the last write, and closed before the next one was due.
+    window->table().setCell(ColLevel, 3, QStringLiteral("last"));
+    window->closeWithoutAsking();
+    EXPECT_EQ(recoveryContent()->rows, TableRows(window->table()));
     window.reset();
 
     // Discarded or saved when asked at the close: nothing left for the next start.
