@@ -1,6 +1,7 @@
 #include "app/StartOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include "app/ProgramVersion.h"
 
@@ -20,6 +21,8 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the program's version."));
     parser.addOptions({help, version, demo, replay});
+    parser.addPositionalArgument(QStringLiteral("table"), QStringLiteral("A table file (.vra) to open, as Open Table does."),
+                                 QStringLiteral("[table]"));
 
     auto refuse = [&](const QString& error) -> std::optional<StartOptions> {
         exitCode = 2;
@@ -37,9 +40,10 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
         message = QStringLiteral("wheelsight %1\n").arg(programVersion());
         return std::nullopt;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return refuse(QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first()));
+    const QStringList tables = parser.positionalArguments();
+    if (tables.size() > 1) return refuse(QStringLiteral("Unexpected argument: %1").arg(tables[1]));
     StartOptions options;
+    if (!tables.isEmpty()) options.tableFile = QFileInfo(tables.first()).absoluteFilePath();
     options.demo = parser.isSet(demo);
     // A recording that cannot be replayed is the device list's to report, in a box where the
     // program is started from a menu, without a terminal.

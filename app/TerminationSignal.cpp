@@ -35,6 +35,7 @@ TerminationSignal::TerminationSignal(std::function<void()> handler, QObject* par
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -42,6 +43,7 @@ bool TerminationSignal::received() { return signalReceived != 0; }
 
 TerminationSignal::~TerminationSignal() {
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     delete notifier_;
     ::close(signalPipe[0]);

@@ -1,7 +1,8 @@
 #pragma once
-// Lets the desktop session or a terminal end the program as the user would: SIGTERM and SIGINT
-// run a handler on the user-interface thread (the main window's close command), so settings are
-// saved and the audio released as after "Close Wheelsight". Made before the main window, so that
+// Lets the desktop session, a service manager or a terminal end the program as the user would:
+// SIGTERM, SIGHUP (the terminal or session went away) and SIGINT run a handler on the
+// user-interface thread (the main window's close without a question), so settings are saved,
+// unsaved changes of the table kept in the recovery file and the audio released. Made before the main window, so that
 // a signal during start-up is handled too: the handler runs in the next event loop, which may be
 // that of a message box start-up shows.
 #include <QObject>
@@ -18,7 +19,7 @@ public:
     explicit TerminationSignal(std::function<void()> handler, QObject* parent = nullptr);
     ~TerminationSignal() override;
 
-    // Whether SIGTERM or SIGINT has arrived, even when no event loop has run the handler yet.
+    // Whether one of the signals has arrived, even when no event loop has run the handler yet.
     static bool received();
 
 private:

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QWindow>
 
@@ -34,6 +36,7 @@
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
 #include "table/QtEditMenu.h"
+#include "table/QtQuestions.h"
 #include "table/Vireo_Analyzer_table.h"
 #include "common/Rgb.h"
 
@@ -113,6 +116,9 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
       fileChooser_(std::move(services.fileChooser)),
       unsavedChangesQuestion_(std::move(services.unsavedChangesQuestion)),
+      openAnywayQuestion_(std::move(services.openAnywayQuestion)),
+      restoreQuestion_(services.restoreQuestion ? std::move(services.restoreQuestion)
+                                                : std::make_unique<QtRestoreQuestion>(this)),
       table_(state_),
       audio_(std::move(services.audio)),
       screenGraph_(graphBitmap_, geometry_),
@@ -143,6 +149,11 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     cycle_.DrawGraph = [this] {
         DrawingBox->update(screenGraph_.Draw(state_.SelectedTonewheel, table_));
     };
+    // The desktop's logout may end the program without closing its windows.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveForSessionEnd(); });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+        if (!shutDown_) saveForSessionEnd();
+    });
     FormCreate();
     // The About dialog is made once, after start-up; it carries the version as the caption does,
     // so the caption holds even when start-up ended early.
@@ -350,13 +361,18 @@ void TForm12::FormCreate() {
     const QSize frame = size() + QSize(0, kTitleBarHeight);
     move(TitleBarOnScreen(QRect(QPoint(settings_.MainFormLeft, settings_.MainFormTop), frame), AvailableScreenAreas()));
     show();
+    // Before anything else fills the table.
+    recovery_ = std::make_unique<TableRecovery>(table_, runRecord_, RecoveryFolder());
+    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+    std::optional<RecoveredTable> restoring = askToRestore();
     capture_->AudioInputIdx = settings_.AudioInputIdx;
     capture_->AudioInputName = settings_.AudioInputName;
     SliderLevel->setValue(settings_.InputCal);
     SliderFineCal->setValue(settings_.InputFine);
 
     // Reads its own settings; owned here, shown at the end of start-up.
-    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_));
+    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_),
+                                             std::move(openAnywayQuestion_));
     if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
     // It stays above this window as a tool window of it, but is no child widget of it: a child
     // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
@@ -401,7 +417,27 @@ void TForm12::FormCreate() {
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
     table_.history().clear();
+    if (restoring) {
+        const QString restoredFile = restoring->fileName;
+        recovery_->restore(std::move(*restoring));
+        if (!restoredFile.isEmpty()) tableWindow_->setLastTableName(restoredFile);
+        tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+    }
+    if (!options_.tableFile.isEmpty()) tableWindow_->openTable(options_.tableFile);
     TimerRefresh.start();
+}
+
+std::optional<RecoveredTable> TForm12::askToRestore() {
+    TableRecovery::LeftBehind found = recovery_->leftBehind();
+    if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
+    if (!found.table) return std::nullopt;
+    const QString text = QStringLiteral("Wheelsight was not closed normally. Restore the unsaved table (%1 tonewheels "
+                                        "measured, last change %2)?")
+                             .arg(found.table->run.measuredCount())
+                             .arg(QLocale().toString(found.table->lastChange.toLocalTime(), QLocale::ShortFormat));
+    if (restoreQuestion_->ask(text) == RestoreQuestion::Answer::Restore) return std::move(found.table);
+    recovery_->discardLeftBehind();
+    return std::nullopt;
 }
 
 QPoint TForm12::tableWindowFirstPlace() const {
@@ -448,6 +484,11 @@ void TForm12::showDeviceRates() {
 void TForm12::FormDestroy() {
     // No tick may run once the audio is released.
     TimerRefresh.stop();
+    writeSettings();
+    capture_->FreeLibrary();
+}
+
+void TForm12::writeSettings() {
     settings_.MainFormTop = y();
     settings_.MainFormLeft = x();
     settings_.MainFormHeight = frameGeometry().height();
@@ -462,7 +503,6 @@ void TForm12::FormDestroy() {
             notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
                                       .arg(QDir::toNativeSeparators(store.fileName())));
     }
-    capture_->FreeLibrary();
 }
 
 void TForm12::closeEvent(QCloseEvent* event) {
@@ -471,6 +511,11 @@ void TForm12::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
+        // Saved or discarded when asked; kept for the next start when nobody was asked.
+        if (askBeforeClosing_)
+            recovery_->removeFile();
+        else
+            recovery_->writeNow();
         shutDown_ = true;
         FormDestroy();
     }
@@ -527,6 +572,8 @@ void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
     capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
     showDeviceRates();
+    // Kept at once: a crash must not forget the chosen device.
+    writeSettings();
 }
 
 void TForm12::LogFFTswitch_Click() { LogFFTswitch->setCaption(LogFFTswitchText(LogFFTswitch->isChecked())); }
@@ -600,6 +647,11 @@ void TForm12::CloseAnalyzer1Click() { close(); }
 void TForm12::closeWithoutAsking() {
     askBeforeClosing_ = false;
     close();
+}
+
+void TForm12::saveForSessionEnd() {
+    if (recovery_) recovery_->writeNow();
+    if (tableWindow_) writeSettings();
 }
 
 void TForm12::About1Click() { aboutBox_->show(); }

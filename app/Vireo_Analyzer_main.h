@@ -19,6 +19,9 @@
 #include "measurement/audio/AudioLibrary.h"
 #include "table/FileChooser.h"
 #include "table/LevelTable.h"
+#include "table/OpenAnywayQuestion.h"
+#include "table/RestoreQuestion.h"
+#include "table/TableRecovery.h"
 #include "table/UnsavedChangesQuestion.h"
 
 class QAction;
@@ -44,12 +47,15 @@ class ValueSlider;
 
 // What the main window uses of the world around it. Each member left empty is made by the
 // window: message boxes, the recording engine with the devices of the start options, file
-// dialogs, the question about unsaved changes.
+// dialogs, the questions about unsaved changes, about a file that does not look like a table and
+// about restoring the unsaved table of a run that did not end normally.
 struct MainWindowServices {
     Notifier* notifier = nullptr;  // owned by the caller, outlives the window
     std::unique_ptr<AudioLibrary> audio;
     std::unique_ptr<FileChooser> fileChooser;
     std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion;
+    std::unique_ptr<OpenAnywayQuestion> openAnywayQuestion;
+    std::unique_ptr<RestoreQuestion> restoreQuestion;
 };
 
 class TForm12 : public QMainWindow {
@@ -69,6 +75,8 @@ public:
     // The table window ("Generator Levels"), created by start-up and owned by this window.
     TForm13* tableWindow() const { return tableWindow_.get(); }
     AboutBox* aboutBox() const { return aboutBox_.get(); }
+    // Keeps the table's unsaved changes in the recovery file; made by start-up.
+    TableRecovery* recovery() const { return recovery_.get(); }
 
     // Off-screen views, created once at start-up with the sizes of their paint boxes.
     const QImage& GraphBitmap() const { return graphBitmap_; }
@@ -97,8 +105,12 @@ public:
     void CloseAnalyzer1Click();
     void About1Click();
     // Ends the program as "Close Wheelsight" does, but without asking about unsaved changes of
-    // the table: a termination signal may come when nobody is there to answer.
+    // the table: a termination signal may come when nobody is there to answer. Unsaved changes
+    // stay in the recovery file, which the next start offers back.
     void closeWithoutAsking();
+    // The desktop session ends (logout, shutdown): keeps unsaved changes in the recovery file and
+    // writes the settings, without a question.
+    void saveForSessionEnd();
 
     // Components, named as designed; the window owns them.
     PointerMeter* Ab120Meter1 = nullptr;
@@ -150,6 +162,10 @@ private:
     void buildMenu();
     void FormCreate();
     void FormDestroy();
+    void writeSettings();
+    // Asks whether the unsaved table a run that did not end normally left behind comes back;
+    // the table to restore at the end of start-up, or nothing.
+    std::optional<RecoveredTable> askToRestore();
     // Switches graph editing off, as every table command of this window does first.
     void switchEditOff();
     // Shows what a pointer event in the graph selected; the graph was redrawn.
@@ -174,6 +190,8 @@ private:
     // Handed to the table window at its creation.
     std::unique_ptr<FileChooser> fileChooser_;
     std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion_;
+    std::unique_ptr<OpenAnywayQuestion> openAnywayQuestion_;
+    std::unique_ptr<RestoreQuestion> restoreQuestion_;
     MeasurementState state_;
     LevelTable table_;
     RunRecord runRecord_;
@@ -196,6 +214,7 @@ private:
     std::unique_ptr<TForm13> tableWindow_;
     QActionGroup* inputDevices_ = nullptr;
     std::unique_ptr<AboutBox> aboutBox_;
+    std::unique_ptr<TableRecovery> recovery_;
     bool shutDown_ = false;
     bool askBeforeClosing_ = true;
 };

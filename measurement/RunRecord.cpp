@@ -35,6 +35,8 @@ RunRecord::RunRecord() {
 }
 
 RunRecord::~RunRecord() = default;
+RunRecord::RunRecord(RunRecord&&) noexcept = default;
+RunRecord& RunRecord::operator=(RunRecord&&) noexcept = default;
 
 void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     const int t = state.DetectedTonewheel;

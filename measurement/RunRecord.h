@@ -31,10 +31,21 @@ struct TonewheelRun {
 // continue it, or at 1.5 s; the longest one of each tonewheel is analysed.
 class RunRecord {
 public:
+    // What the valid ticks of one tonewheel gave.
+    struct History {
+        std::vector<double> frequencies;  // Hz, one a valid tick
+        bool clipped = false;
+        int longestStretch = 0;
+        std::optional<ToneAnalysis> analysis;
+    };
+
     RunRecord();
     ~RunRecord();
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
+    // A record read back from the recovery file moves into place.
+    RunRecord(RunRecord&&) noexcept;
+    RunRecord& operator=(RunRecord&&) noexcept;
 
     // One valid tick of state.DetectedTonewheel, after the analysis: reads MeasuredFrequency,
     // SampleBuffer and SamplePosition. volume is the recording volume the samples went through
@@ -59,13 +70,11 @@ public:
     std::vector<int> missing() const;
     int measuredCount() const { return kMeasuredTonewheels - static_cast<int>(missing().size()); }
 
+    // The ticks as recorded, for keeping a run in a file and taking it back: tonewheel 1 to 91.
+    const History& history(int number) const { return histories_[static_cast<size_t>(number)]; }
+    void setHistory(int number, const History& history) { histories_[static_cast<size_t>(number)] = history; }
+
 private:
-    struct History {
-        std::vector<double> frequencies;  // Hz, one a valid tick
-        bool clipped = false;
-        int longestStretch = 0;
-        std::optional<ToneAnalysis> analysis;
-    };
     struct Stretch {
         int tonewheel = 0;          // 0: none
         std::uint64_t end = 0;      // SamplePosition of its newest sample

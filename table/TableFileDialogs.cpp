@@ -1,5 +1,10 @@
 #include "table/TableFileDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "table/UserFolder.h"
+
 namespace ws {
 namespace {
 
@@ -22,14 +27,29 @@ FileDialogSetup dialog(FileDialogSetup::Kind kind, const char* title, int filter
     return setup;
 }
 
-}  // namespace
-
-FileDialogSetup OpenTableDialog(const QString& initialFolder) {
-    return dialog(FileDialogSetup::Kind::Open, "Open Analyzer Table File (VRA):", 1, "*.vra", kTableName, initialFolder);
+QString tableName(const QString& currentFile) {
+    return currentFile.isEmpty() ? kTableName : QFileInfo(currentFile).fileName();
 }
 
-FileDialogSetup SaveTableDialog(const QString& initialFolder) {
-    return dialog(FileDialogSetup::Kind::Save, "Save Analyzer Table File (VRA):", 1, "*.vra", kTableName, initialFolder);
+}  // namespace
+
+QString DialogFolder(const QString& tableFile, const QString& lastFolder) {
+    if (!tableFile.isEmpty()) {
+        const QFileInfo table(tableFile);
+        if (table.absoluteDir().exists()) return table.absolutePath();
+    }
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir()) return QFileInfo(lastFolder).absoluteFilePath();
+    return UserFolder();
+}
+
+FileDialogSetup OpenTableDialog(const QString& initialFolder, const QString& currentFile) {
+    return dialog(FileDialogSetup::Kind::Open, "Open Analyzer Table File (VRA):", 1, "*.vra", tableName(currentFile),
+                  initialFolder);
+}
+
+FileDialogSetup SaveTableDialog(const QString& initialFolder, const QString& currentFile) {
+    return dialog(FileDialogSetup::Kind::Save, "Save Analyzer Table File (VRA):", 1, "*.vra", tableName(currentFile),
+                  initialFolder);
 }
 
 FileDialogSetup GeneratorImportDialog(const QString& initialFolder) {

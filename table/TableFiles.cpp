@@ -3,26 +3,47 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "measurement/Tonewheels.h"
 #include "table/FieldSplitter.h"
 #include "table/TextFileLines.h"
 
 namespace ws {
 
-FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName) {
+TableFileRows ReadTableFile(const QString& fileName) {
     const TextLines file = ReadTextLines(fileName);
-    if (!file.outcome.ok()) return file.outcome;
+    if (!file.outcome.ok()) return {{}, QString(), file.outcome};
     if (file.lines.isEmpty()) {
-        return FileOutcome::failure(QStringLiteral("The file \"%1\" holds no line; the table was not changed.")
-                                        .arg(DisplayName(fileName)));
+        return {{}, QString(), FileOutcome::failure(QStringLiteral("The file \"%1\" holds no line; the table was not changed.")
+                                                    .arg(DisplayName(fileName)))};
     }
-
-    std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(file.lines.size()));
+    TableFileRows read{{}, file.lines.constFirst(), FileOutcome::success()};
+    read.rows.reserve(static_cast<size_t>(file.lines.size()));
     for (const QString& line : file.lines) {
         QStringList cells = SplitFields(line);
         if (cells.size() > kTableColumns) cells.resize(kTableColumns);
-        rows.push_back(cells);
+        read.rows.push_back(cells);
     }
+    return read;
+}
+
+bool LooksLikeLevelTable(const std::vector<QStringList>& rows) {
+    if (rows.size() < static_cast<size_t>(kMeasuredTonewheels + 1)) return false;
+    const QStringList& header = rows.front();
+    if (header.size() < kTableColumns) return false;
+    for (int c = 0; c < kTableColumns; ++c)
+        if (header[c] != ColumnHeader(c)) return false;
+    return true;
+}
+
+QString NotATableQuestionText(const QString& firstLine) {
+    // Enough to recognise a file by, short enough for a message box.
+    constexpr qsizetype kShownCharacters = 60;
+    const QString shown = firstLine.size() > kShownCharacters ? firstLine.left(kShownCharacters) + QChar(0x2026) : firstLine;
+    return QStringLiteral("This file does not look like a Wheelsight table (its first line is \"%1\"). Open it anyway?")
+        .arg(shown);
+}
+
+void PutTableRows(LevelTable& table, std::vector<QStringList> rows, const QString& fileName) {
     QStringList& header = rows.front();
     for (int c = static_cast<int>(header.size()); c < kTableColumns; ++c) header.append(table.cell(c, 0));
 
@@ -33,7 +54,12 @@ FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName) {
     table.state().RescalePending = true;
     table.setCurrentRow(1);
     table.setCurrentColumn(ColLevel);
-    return FileOutcome::success();
+}
+
+FileOutcome LoadStringGrid(LevelTable& table, const QString& fileName) {
+    TableFileRows read = ReadTableFile(fileName);
+    if (read.outcome.ok()) PutTableRows(table, std::move(read.rows), fileName);
+    return read.outcome;
 }
 
 FileOutcome SaveStringGrid(const LevelTable& table, const QString& fileName) {

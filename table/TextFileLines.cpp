@@ -114,9 +114,12 @@ TextLines ReadTextLines(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) return unreadable(fileName, file.errorString());
     // At most one byte more than allowed: a file that grew since it was looked at is refused too.
+    const qint64 statedSize = file.size();
     const QByteArray bytes = file.read(kMostTextFileBytes + 1);
     if (file.error() != QFileDevice::NoError) return unreadable(fileName, file.errorString());
     if (bytes.size() > kMostTextFileBytes) return refused(fileName, tooLarge);
+    // Cut short while it was read (another program is writing it): what was read is no whole file.
+    if (bytes.size() < statedSize) return unreadable(fileName, QStringLiteral("it changed while it was read"));
     return TextLinesOf(bytes, fileName);
 }
 

@@ -37,7 +37,8 @@ struct TextLines {
 TextLines TextLinesOf(const QByteArray& bytes, const QString& fileName);
 
 // Reads and decodes the whole file; no file stays open. Refuses, before reading, anything but a
-// file of at most kMostTextFileBytes, then as TextLinesOf does.
+// file of at most kMostTextFileBytes, a file that gave fewer bytes than its size (it changed
+// while it was read), then as TextLinesOf does.
 TextLines ReadTextLines(const QString& fileName);
 
 // Writes every line followed by CR LF, in the system's 8-bit code page (UTF-8 outside Windows),

@@ -1,6 +1,7 @@
 #include "table/Vireo_Analyzer_table.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,11 +18,12 @@
 #include "table/LevelColumnFiles.h"
 #include "table/QtEditMenu.h"
 #include "table/QtFileChooser.h"
+#include "table/QtQuestions.h"
 #include "table/QtTablePrinting.h"
 #include "table/QtUnsavedChangesQuestion.h"
+#include "table/RecentTables.h"
 #include "table/TableFileDialogs.h"
 #include "table/TableFiles.h"
-#include "table/UserFolder.h"
 
 namespace ws {
 namespace {
@@ -30,6 +32,8 @@ const QString kNoTable = QStringLiteral("(none)");
 const QString kTopKey = QStringLiteral("TableFormTop");
 const QString kLeftKey = QStringLiteral("TableFormLeft");
 const QString kHeightKey = QStringLiteral("TableFormHeight");
+const QString kRecentKey = QStringLiteral("RecentTables");
+const QString kLastFolderKey = QStringLiteral("LastFolderUsed");
 
 // Pixels. The width is fixed: it fits the grid's columns and its scroll bar.
 constexpr int kClientWidth = 736;
@@ -43,12 +47,19 @@ QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStri
 }  // namespace
 
 TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser,
-                 std::unique_ptr<UnsavedChangesQuestion> question, QWidget* parent)
+                 std::unique_ptr<UnsavedChangesQuestion> question, std::unique_ptr<OpenAnywayQuestion> openAnyway,
+                 QWidget* parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
       chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
       question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
+      openAnyway_(openAnyway ? std::move(openAnyway) : std::make_unique<QtOpenAnywayQuestion>(this)),
       lastTableName_(kNoTable) {
+    {
+        const QSettings settings = windowSettings();
+        recentTables_ = settings.value(kRecentKey).toStringList();
+        lastFolder_ = settings.value(kLastFolderKey).toString();
+    }
     updateCaption();
     connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
     // Undoing an Open Table names the earlier file again.
@@ -87,7 +98,14 @@ void TForm13::showHintOf(QAction* item) {
 void TForm13::buildMenu() {
     QMenu& file = *menuBar()->addMenu(QStringLiteral("&File"));
     LoadTable1 = addItem(file, "&Open Table", QKeySequence(Qt::CTRL | Qt::Key_O), "Open table from .VRA file (text-readable)");
-    SaveTableas1 = addItem(file, "&Save Table as...", QKeySequence(Qt::CTRL | Qt::Key_S),
+    OpenRecent1 = file.addMenu(QStringLiteral("Ope&n Recent"));
+    connect(OpenRecent1->menuAction(), &QAction::hovered, this, [this] { emit statusTextChanged(QString()); });
+    // Built again each time it opens: a file may have gone since.
+    connect(OpenRecent1, &QMenu::aboutToShow, this, &TForm13::fillRecentMenu);
+    fillRecentMenu();
+    SaveTable1 = addItem(file, "&Save Table", QKeySequence(Qt::CTRL | Qt::Key_S),
+                         "Save the table to the file it was opened from or last saved to");
+    SaveTableas1 = addItem(file, "Save Table &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                            "Save complete table as .VRA file (text-readable)");
     file.addSeparator();
     ImportRefColumnText1 = addItem(file, "Import &Reference Column", {},
@@ -125,7 +143,7 @@ void TForm13::buildMenu() {
     actions.addSeparator();
     ResetTable1 = addItem(actions, "&Reset to Default", QKeySequence(Qt::CTRL | Qt::Key_N), "Reset to factory defaults (reload)");
 
-    for (QMenu* menu : {&file, ImportVireoGenerator1, edit.menu, &actions})
+    for (QMenu* menu : {&file, OpenRecent1, ImportVireoGenerator1, edit.menu, &actions})
         connect(menu, &QMenu::aboutToHide, this, [this] { emit statusTextChanged(QString()); });
 
     // F10 opens the first menu, as Alt and a menu's letter do.
@@ -143,6 +161,7 @@ void TForm13::buildMenu() {
     for (QAction* item : {ImportRefColumnText1, ImportLevelsColumnText1})
         connect(item, &QAction::triggered, this, [this, item] { ImportColumnText1Click(item->data().toInt()); });
     connect(LoadTable1, &QAction::triggered, this, &TForm13::LoadTable1Click);
+    connect(SaveTable1, &QAction::triggered, this, &TForm13::SaveTable1Click);
     connect(SaveTableas1, &QAction::triggered, this, &TForm13::SaveTableas1Click);
     connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm13::ExportScaledLevelsText1Click);
     connect(SaveReport1, &QAction::triggered, this, &TForm13::SaveReport1Click);
@@ -175,8 +194,17 @@ bool TForm13::report(const FileOutcome& outcome) {
 }
 
 bool TForm13::LoadStringGrid(const QString& fileName) {
-    if (!report(ws::LoadStringGrid(table_, fileName))) return false;
+    TableFileRows read = ReadTableFile(fileName);
+    if (!report(read.outcome)) return false;
+    if (!LooksLikeLevelTable(read.rows) && !openAnyway_->openAnyway(NotATableQuestionText(read.firstLine))) return false;
+    PutTableRows(table_, std::move(read.rows), fileName);
     table_.setModified(false);
+    return true;
+}
+
+bool TForm13::openTable(const QString& fileName) {
+    if (!confirmDiscard(QStringLiteral("opening another table")) || !LoadStringGrid(fileName)) return false;
+    rememberTable(fileName);
     return true;
 }
 
@@ -185,7 +213,7 @@ bool TForm13::confirmDiscard(const QString& command) {
     const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?");
     switch (question_->ask(text.arg(command))) {
     case UnsavedChangesQuestion::Answer::Save:
-        return saveTableAs();
+        return saveTable();
     case UnsavedChangesQuestion::Answer::Discard:
         return true;
     case UnsavedChangesQuestion::Answer::Cancel:
@@ -194,9 +222,45 @@ bool TForm13::confirmDiscard(const QString& command) {
     return false;
 }
 
-void TForm13::showFileInCaption(const QString& fileName) {
+void TForm13::rememberTable(const QString& fileName) {
     lastTableName_ = fileName;
     table_.setFileName(fileName);
+    recentTables_ = WithRecentTable(recentTables_, fileName);
+    // Kept at once: a crash must not forget it. The menu is built again when it opens.
+    windowSettings().setValue(kRecentKey, recentTables_);
+}
+
+QString TForm13::chooseFile(const FileDialogSetup& setup) {
+    const QString fileName = chooser_->chooseFile(setup);
+    if (!fileName.isEmpty()) {
+        lastFolder_ = QFileInfo(fileName).absolutePath();
+        windowSettings().setValue(kLastFolderKey, lastFolder_);
+    }
+    return fileName;
+}
+
+QString TForm13::dialogFolder() const { return DialogFolder(table_.fileName(), lastFolder_); }
+
+void TForm13::fillRecentMenu() {
+    OpenRecent1->clear();
+    int number = 0;
+    for (const QString& fileName : std::as_const(recentTables_)) {
+        // "&1 organ.vra": the digit is the item's key; an "&" in the name stays an "&".
+        const QString name = QFileInfo(fileName).fileName().replace(QStringLiteral("&"), QStringLiteral("&&"));
+        QAction* item = OpenRecent1->addAction(QStringLiteral("&%1 %2").arg(++number).arg(name));
+        item->setStatusTip(QDir::toNativeSeparators(fileName));
+        item->setEnabled(QFileInfo(fileName).isFile());
+        connect(item, &QAction::hovered, this, [this, item] { emit statusTextChanged(item->statusTip()); });
+        connect(item, &QAction::triggered, this, [this, fileName] { openTable(fileName); });
+    }
+    OpenRecent1->addSeparator();
+    QAction* clear = OpenRecent1->addAction(QStringLiteral("&Clear Menu"));
+    clear->setEnabled(!recentTables_.isEmpty());
+    connect(clear, &QAction::hovered, this, [this] { emit statusTextChanged(QString()); });
+    connect(clear, &QAction::triggered, this, [this] {
+        recentTables_.clear();
+        windowSettings().remove(kRecentKey);
+    });
 }
 
 void TForm13::updateCaption() {
@@ -208,44 +272,55 @@ void TForm13::updateCaption() {
 
 void TForm13::LoadTable1Click() {
     if (!confirmDiscard(QStringLiteral("opening another table"))) return;
-    const QString fileName = chooser_->chooseFile(OpenTableDialog(UserFolder()));
+    const QString fileName = chooseFile(OpenTableDialog(dialogFolder(), table_.fileName()));
     if (fileName.isEmpty() || !LoadStringGrid(fileName)) return;
-    showFileInCaption(fileName);
+    rememberTable(fileName);
+}
+
+bool TForm13::saveTable() {
+    const QString fileName = table_.fileName();
+    if (fileName.isEmpty()) return saveTableAs();
+    if (!report(SaveStringGrid(table_, fileName))) return false;
+    table_.setModified(false);
+    rememberTable(fileName);
+    return true;
 }
 
 bool TForm13::saveTableAs() {
-    const QString fileName = chooser_->chooseFile(SaveTableDialog(UserFolder()));
+    const QString fileName = chooseFile(SaveTableDialog(dialogFolder(), table_.fileName()));
     if (fileName.isEmpty() || !report(SaveStringGrid(table_, fileName))) return false;
     table_.setModified(false);
-    showFileInCaption(fileName);
+    rememberTable(fileName);
     return true;
 }
+
+void TForm13::SaveTable1Click() { saveTable(); }
 
 void TForm13::SaveTableas1Click() { saveTableAs(); }
 
 void TForm13::ImportCapSettoLevels1Click(int tag) {
     if (!confirmDiscard(QStringLiteral("importing into it"))) return;
-    const QString fileName = chooser_->chooseFile(GeneratorImportDialog(UserFolder()));
+    const QString fileName = chooseFile(GeneratorImportDialog(dialogFolder()));
     if (fileName.isEmpty()) return;
     report(ImportGeneratorColumn(table_, tag + kFirstCapSetField, fileName));
 }
 
 bool TForm13::ImportColumnText1Click(int tag) {
     if (!confirmDiscard(QStringLiteral("importing into it"))) return false;
-    const QString fileName = chooser_->chooseFile(ColumnImportDialog(UserFolder()));
+    const QString fileName = chooseFile(ColumnImportDialog(dialogFolder()));
     if (!fileName.isEmpty()) report(ImportLevelColumn(table_, tag, fileName));
     return true;
 }
 
 void TForm13::ExportScaledLevelsText1Click() {
-    const QString fileName = chooser_->chooseFile(ScaledExportDialog(UserFolder()));
+    const QString fileName = chooseFile(ScaledExportDialog(dialogFolder()));
     if (fileName.isEmpty()) return;
     report(ExportScaledLevels(table_, fileName));
 }
 
 void TForm13::SaveReport1Click() {
     if (!WriteReport) return;
-    const QString fileName = chooser_->chooseFile(ReportDialog(UserFolder()));
+    const QString fileName = chooseFile(ReportDialog(dialogFolder()));
     if (fileName.isEmpty()) return;
     report(WriteReport(fileName));
 }

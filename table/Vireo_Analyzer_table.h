@@ -9,6 +9,7 @@
 #include "table/FileChooser.h"
 #include "table/FileOutcome.h"
 #include "table/LevelTable.h"
+#include "table/OpenAnywayQuestion.h"
 #include "table/QtLevelGridView.h"
 #include "table/UnsavedChangesQuestion.h"
 
@@ -22,11 +23,13 @@ class TForm13 : public QMainWindow {
     Q_OBJECT
 public:
     // table and notifier are owned by the main window and outlive this window. chooser gives the
-    // file names of the file actions, question the answer about unsaved changes; null means
-    // Qt's file dialogs and message box over this window. Reads TableFormTop, TableFormLeft and
-    // TableFormHeight from the settings.
+    // file names of the file actions, question the answer about unsaved changes, openAnyway the
+    // answer about a file that does not look like a table; null means Qt's file dialogs and
+    // message boxes over this window. Reads TableFormTop, TableFormLeft, TableFormHeight,
+    // RecentTables and LastFolderUsed from the settings.
     TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser = nullptr,
-            std::unique_ptr<UnsavedChangesQuestion> question = nullptr, QWidget* parent = nullptr);
+            std::unique_ptr<UnsavedChangesQuestion> question = nullptr,
+            std::unique_ptr<OpenAnywayQuestion> openAnyway = nullptr, QWidget* parent = nullptr);
     // Writes TableFormTop, TableFormLeft and TableFormHeight to the settings.
     ~TForm13() override;
 
@@ -41,12 +44,18 @@ public:
 
     // Reads a table file into the table as one step of its history ("Open Table organ.vra"),
     // which names the file in the caption; a failure is shown as a warning and changes nothing.
-    // Leaves lastTableName() alone. True when the file was read; the table then holds no unsaved
+    // A file not shaped like a level table is opened only when the user answers Open. Leaves
+    // lastTableName() alone. True when the file was read; the table then holds no unsaved
     // changes.
     bool LoadStringGrid(const QString& fileName);
 
+    // Opens fileName as Open Table does once its dialog chose the file: asks about unsaved
+    // changes first, and remembers the file as the last and a recent table. For "Open Recent" and
+    // a table named on the command line.
+    bool openTable(const QString& fileName);
+
     // Before a command discards unsaved changes of the table: when there are any, asks Save /
-    // Discard / Cancel, naming the command ("closing Wheelsight"); Save runs Save Table as.
+    // Discard / Cancel, naming the command ("closing Wheelsight"); Save runs Save Table.
     // True when the command may go on: nothing was unsaved, the table was saved, or the user
     // chose Discard. False when the user chose Cancel or the save did not happen.
     bool confirmDiscard(const QString& command);
@@ -67,6 +76,10 @@ public:
     // Menu items, named after their captions. Tags (QAction::data): the column imports 4 and 5,
     // the cap sets 0 to 3.
     QAction* LoadTable1 = nullptr;
+    // "Open Recent": the tables of RecentTables, newest first, those whose file is gone disabled,
+    // then "Clear Menu".
+    QMenu* OpenRecent1 = nullptr;
+    QAction* SaveTable1 = nullptr;
     QAction* SaveTableas1 = nullptr;
     QAction* ImportRefColumnText1 = nullptr;
     QAction* ImportLevelsColumnText1 = nullptr;
@@ -87,6 +100,8 @@ public:
 
 public slots:
     void LoadTable1Click();
+    // Writes the table to its current file without a dialog; without one, runs Save Table as.
+    void SaveTable1Click();
     void SaveTableas1Click();
     // tag 0 to 3: the 1955, 1961, 1972 and recapped cap sets (generator field tag + 3).
     void ImportCapSettoLevels1Click(int tag);
@@ -124,8 +139,16 @@ private:
     void showHintOf(QAction* item);
     void FormShow();
     bool report(const FileOutcome& outcome);
+    bool saveTable();
     bool saveTableAs();
-    void showFileInCaption(const QString& fileName);
+    // The table was read from or written to fileName: the caption names it, and it becomes the
+    // last table and the newest recent one.
+    void rememberTable(const QString& fileName);
+    // Shows the dialog; remembers the folder of the file chosen as the last folder used.
+    QString chooseFile(const FileDialogSetup& setup);
+    // The folder of the current table, else the last folder used, else the user folder.
+    QString dialogFolder() const;
+    void fillRecentMenu();
     // The caption, with an asterisk while the table holds unsaved changes.
     void updateCaption();
     void readWindowSettings();
@@ -135,7 +158,10 @@ private:
     Notifier& notifier_;
     std::unique_ptr<FileChooser> chooser_;
     std::unique_ptr<UnsavedChangesQuestion> question_;
+    std::unique_ptr<OpenAnywayQuestion> openAnyway_;
     QString lastTableName_;
+    QStringList recentTables_;
+    QString lastFolder_;
     bool shownBefore_ = false;
     bool hasStoredPosition_ = false;
 };

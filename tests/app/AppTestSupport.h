@@ -64,10 +64,18 @@ class MainWindowFixture {
 public:
     MainWindowFixture() {
         qputenv("HOME", settingsDir.path().toLocal8Bit());
+        // The recovery file's folder lies under it.
+        qputenv("XDG_DATA_HOME", settingsDir.filePath(QStringLiteral("data")).toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     }
-    ~MainWindowFixture() { qputenv("HOME", previousHome); }
+    ~MainWindowFixture() {
+        qputenv("HOME", previousHome);
+        if (previousDataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", previousDataHome);
+    }
 
     // The program's settings key, as the windows open it.
     std::unique_ptr<QSettings> stored() const {
@@ -84,6 +92,13 @@ public:
         auto answers = std::make_unique<ScriptedQuestion>();
         question = answers.get();
         services.unsavedChangesQuestion = std::move(answers);
+        auto shape = std::make_unique<ScriptedOpenAnyway>();
+        openAnyway = shape.get();
+        services.openAnywayQuestion = std::move(shape);
+        auto restoring = std::make_unique<ScriptedRestoreQuestion>();
+        restore = restoring.get();
+        restoring->answer = restoreAnswer;
+        services.restoreQuestion = std::move(restoring);
         return std::make_unique<TForm12>(options, std::move(services));
     }
 
@@ -94,10 +109,15 @@ public:
     }
 
     QByteArray previousHome = qgetenv("HOME");
+    QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
     QTemporaryDir settingsDir;
     RecordingNotifier notifier;
     ScriptedChooser* chooser = nullptr;    // of the window started last
     ScriptedQuestion* question = nullptr;  // of the window started last
+    ScriptedOpenAnyway* openAnyway = nullptr;
+    ScriptedRestoreQuestion* restore = nullptr;
+    // How the next start answers the question whether to restore an unsaved table.
+    RestoreQuestion::Answer restoreAnswer = RestoreQuestion::Answer::Restore;
 };
 
 }  // namespace ws

@@ -3,17 +3,24 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 #include "tests/PrivateSoundServer.h"
 #include "tests/QtPrinters.h"
-#include "tests/measurement/CaptureFakes.h"
+#include "tests/TableRows.h"
+#include "tests/app/AppTestSupport.h"
 
+#include "common/MenuMnemonics.h"
 #include "measurement/audio/AudioDevices.h"
+#include "table/TableRecovery.h"
+#include "table/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {
@@ -110,6 +117,124 @@ TEST(ProgramSmokeTest, EndsWithin3SecondsWhenTheSoundServerHangs) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_EQ(QSettings(stored, QSettings::IniFormat).value(QStringLiteral("MainFormTop")).toString(), "50") << "saved";
+}
+
+// The program measuring the simulated generator, started with a home, settings and data folder
+// of its own; the tests of this process see the same folders, so a window started here finds
+// what the program left.
+class MeasuringProgramTest : public ::testing::Test, public MainWindowFixture {
+protected:
+    void SetUp() override {
+        // The simulated generator's place in the device menu, as the program will number it.
+        StartOptions demo;
+        demo.demo = true;
+        auto window = start(demo);
+        int device = -1;
+        for (const QAction* item : window->SelectInputDevice1->actions())
+            if (WithoutMnemonics(item->text()) == SimulatedGeneratorName()) device = item->data().toInt();
+        window.reset();
+        ASSERT_GE(device, 0);
+        QSettings settings(settingsDir.filePath(QStringLiteral("config/Lindqvark/Wheelsight.conf")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("AudioInputIdx"), device);
+        settings.setValue(QStringLiteral("AudioInputName"), SimulatedGeneratorName());
+    }
+
+    void startProgram() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("HOME"), settingsDir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsDir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), settingsDir.filePath(QStringLiteral("data")));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+    }
+
+    QString recoveryFile() const { return QDir(RecoveryFolder()).filePath(QStringLiteral("unsaved-table.json")); }
+    std::optional<RecoveredTable> recoveryContent() const {
+        QFile file(recoveryFile());
+        return file.open(QIODevice::ReadOnly) ? ReadRecoveryText(file.readAll()) : std::nullopt;
+    }
+
+    // Watches the recovery file while the program measures, until it has been written at least
+    // twice and holds at least `measured` tonewheels. The last content seen.
+    std::optional<RecoveredTable> watchUntilMeasured(int measured) {
+        QByteArray seen;
+        int versions = 0;
+        std::optional<RecoveredTable> last;
+        for (int waited = 0; waited < 60000 && program.state() == QProcess::Running; waited += 100) {
+            QTest::qWait(100);
+            QFile file(recoveryFile());
+            if (!file.open(QIODevice::ReadOnly)) continue;
+            const QByteArray bytes = file.readAll();
+            if (bytes == seen) continue;
+            seen = bytes;
+            ++versions;
+            last = ReadRecoveryText(bytes);
+            EXPECT_TRUE(last.has_value()) << "never a half-written file";
+            if (last && versions >= 2 && last->run.measuredCount() >= measured) return last;
+        }
+        ADD_FAILURE() << "the recovery file did not follow the measurements: " << versions << " versions; "
+                      << program.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+
+    QProcess program;
+};
+
+// A crash or a power cut while measuring: the next start offers back what the last write kept,
+// which is what was on screen at most one write interval before.
+TEST_F(MeasuringProgramTest, AfterAKillTheNextStartRestoresTheMeasuredTable) {
+    startProgram();
+    const std::optional<RecoveredTable> seen = watchUntilMeasured(3);
+    ASSERT_TRUE(seen.has_value());
+    program.kill();
+    ASSERT_TRUE(program.waitForFinished(10000));
+
+    const std::optional<RecoveredTable> left = recoveryContent();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_GE(left->run.measuredCount(), seen->run.measuredCount());
+    for (int tonewheel = 1; tonewheel <= 3; ++tonewheel)
+        EXPECT_NE(left->rows[static_cast<size_t>(tonewheel)][ColLevel], "0") << "tonewheel " << tonewheel;
+    EXPECT_TRUE(QFile::exists(QDir(RecoveryFolder()).filePath(QStringLiteral("unsaved-table.lock"))))
+        << "the killed program's lock stays behind";
+
+    auto window = start();
+    ASSERT_EQ(restore->asked.size(), 1);
+    EXPECT_TRUE(restore->asked[0].startsWith(QStringLiteral("Wheelsight was not closed normally. Restore the unsaved "
+                                                            "table (%1 tonewheels measured, last change ")
+                                                 .arg(left->run.measuredCount())))
+        << restore->asked[0].toStdString();
+    EXPECT_TRUE(TableRows(window->table()) == left->rows);
+    EXPECT_EQ(window->runRecord().measuredCount(), left->run.measuredCount());
+    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (default)*");
+}
+
+// Logout, shutdown or a service manager: the program ends at once without a question, keeping
+// the unsaved table for the next start and writing its settings.
+TEST_F(MeasuringProgramTest, TerminationAndHangUpKeepTheTableAndTheSettings) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QFile::remove(recoveryFile());
+        QFile::remove(settingsDir.filePath(QStringLiteral("config/Lindqvark/Wheelsight.conf.lock")));
+        QSettings(settingsDir.filePath(QStringLiteral("config/Lindqvark/Wheelsight.conf")), QSettings::IniFormat)
+            .remove(QStringLiteral("MainFormTop"));
+        startProgram();
+        const std::optional<RecoveredTable> seen = watchUntilMeasured(2);
+        ASSERT_TRUE(seen.has_value());
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+
+        const std::optional<RecoveredTable> left = recoveryContent();
+        ASSERT_TRUE(left.has_value());
+        EXPECT_GE(left->run.measuredCount(), seen->run.measuredCount());
+        EXPECT_FALSE(QFile::exists(QDir(RecoveryFolder()).filePath(QStringLiteral("unsaved-table.lock"))));
+        const QSettings stored(settingsDir.filePath(QStringLiteral("config/Lindqvark/Wheelsight.conf")), QSettings::IniFormat);
+        EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
+        EXPECT_EQ(stored.value(QStringLiteral("AudioInputName")).toString(), SimulatedGeneratorName());
+    }
 }
 
 // An X server of its own (Xvfb, on a display it picks) with the openbox window manager, which

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -38,7 +39,7 @@ TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
         {{"--version"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
         {{"-v", "--demo"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
         {{"--verbose"}, false, 2, false, {}, "Unknown option 'verbose'."},
-        {{"--demo", "table.vra"}, false, 2, false, {}, "Unexpected argument: table.vra"},
+        {{"--demo", "table.vra", "other.vra"}, false, 2, false, {}, "Unexpected argument: other.vra"},
     };
     for (const Case& c : cases) {
         int exitCode = -1;
@@ -50,11 +51,22 @@ TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
         EXPECT_TRUE(message.startsWith(c.messageStart)) << message.toStdString();
         if (!c.runs && !c.arguments.contains("--version") && !c.arguments.contains("-v")) {
             EXPECT_TRUE(message.contains("--replay <FILE>")) << "help shown";
+            EXPECT_TRUE(message.contains("[table]")) << "help shown";
         }
         if (!options) continue;
         EXPECT_EQ(options->demo, c.demo);
         EXPECT_EQ(options->replayFiles, c.replay);
     }
+}
+
+TEST(StartOptionsTest, ATableFileOnTheCommandLineIsOpenedByItsFullPath) {
+    int exitCode = -1;
+    QString message;
+    const auto options = parseStartOptions({"wheelsight", "--demo", "organ.vra"}, exitCode, message);
+    ASSERT_TRUE(options.has_value()) << message.toStdString();
+    EXPECT_TRUE(options->demo);
+    EXPECT_EQ(options->tableFile, QDir::current().absoluteFilePath("organ.vra"));
+    EXPECT_EQ(parseStartOptions({"wheelsight"}, exitCode, message)->tableFile, "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "tests/QtPrinters.h"
+#include "tests/TableRows.h"
 #include "tests/table/TableFileFixture.h"
 
 #include "table/TableFiles.h"
@@ -38,18 +39,7 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-class TableFilesTest : public TableFileFixture {
-protected:
-    std::vector<QStringList> allCells() const {
-        std::vector<QStringList> rows;
-        for (int r = 0; r < table.rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < kTableColumns; ++c) row.append(table.cell(c, r));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-};
+using TableFilesTest = TableFileFixture;
 
 TEST_F(TableFilesTest, SaveThenOpenRestoresEveryCellExactly) {
     const struct {
@@ -61,14 +51,14 @@ TEST_F(TableFilesTest, SaveThenOpenRestoresEveryCellExactly) {
         {ColNote, 4, "C#4"},          {ColK2 + 1, 96, "\"x\",y,"},     {ColTonewheel, 0, "TG, #"},
     };
     for (const auto& o : odd) table.setCell(o.column, o.row, QString::fromLatin1(o.text));
-    const std::vector<QStringList> saved = allCells();
+    const std::vector<QStringList> saved = TableRows(table);
     const QString path = dir.filePath("round.vra");
     ASSERT_TRUE(SaveStringGrid(table, path).ok());
 
     table.clearLevels();
     table.setCell(ColTonewheel, 0, "changed");
     ASSERT_TRUE(LoadStringGrid(table, path).ok());
-    EXPECT_EQ(allCells(), saved);
+    EXPECT_EQ(TableRows(table), saved);
 }
 
 TEST_F(TableFilesTest, SavedBytesAreQuotedCellsWithTrailingCommaAndCrLf) {
@@ -131,7 +121,7 @@ TEST_F(TableFilesTest, ReadsFilesWithByteOrderMarks) {
 
 TEST_F(TableFilesTest, AFileThatCannotBeReadOrHoldsNoLineChangesNothing) {
     table.setCell(ColLevel, 7, "typed");
-    const std::vector<QStringList> before = allCells();
+    const std::vector<QStringList> before = TableRows(table);
     const struct {
         const char* name;
         QString path;
@@ -146,7 +136,7 @@ TEST_F(TableFilesTest, AFileThatCannotBeReadOrHoldsNoLineChangesNothing) {
         const FileOutcome outcome = LoadStringGrid(table, f.path);
         EXPECT_FALSE(outcome.ok()) << f.name;
         EXPECT_TRUE(outcome.warning.contains(QFileInfo(f.path).fileName())) << f.name << ": " << outcome.warning.toStdString();
-        EXPECT_EQ(allCells(), before) << f.name;
+        EXPECT_EQ(TableRows(table), before) << f.name;
         EXPECT_FALSE(state.RescalePending) << f.name;
     }
 }

@@ -59,6 +59,7 @@ protected:
     RecordingNotifier notifier;
     ScriptedChooser* chooser = nullptr;
     ScriptedQuestion* question = nullptr;
+    ScriptedOpenAnyway* openAnyway = nullptr;
     std::unique_ptr<TForm13> window;
 
     void SetUp() override {
@@ -78,7 +79,9 @@ protected:
         chooser = script.get();
         auto answers = std::make_unique<ScriptedQuestion>();
         question = answers.get();
-        window = std::make_unique<TForm13>(table, notifier, std::move(script), std::move(answers));
+        auto shape = std::make_unique<ScriptedOpenAnyway>();
+        openAnyway = shape.get();
+        window = std::make_unique<TForm13>(table, notifier, std::move(script), std::move(answers), std::move(shape));
     }
     void showWindow() {
         window->show();
@@ -113,7 +116,9 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
         const char* hint;
     } items[] = {
         {window->LoadTable1, "Open Table", "Ctrl+O", -1, "Open table from .VRA file (text-readable)"},
-        {window->SaveTableas1, "Save Table as...", "Ctrl+S", -1, "Save complete table as .VRA file (text-readable)"},
+        {window->OpenRecent1->menuAction(), "Open Recent", "", -1, ""},
+        {window->SaveTable1, "Save Table", "Ctrl+S", -1, "Save the table to the file it was opened from or last saved to"},
+        {window->SaveTableas1, "Save Table as...", "Ctrl+Shift+S", -1, "Save complete table as .VRA file (text-readable)"},
         {window->ImportRefColumnText1, "Import Reference Column", "", 4,
          "Import a text file containing 91 level values to Reference column"},
         {window->ImportLevelsColumnText1, "Import Levels Column", "", 5,
@@ -159,7 +164,7 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
     ExpectEachItemHasItsOwnMnemonic(window->ImportVireoGenerator1->actions());
     EXPECT_EQ(WithoutMnemonics(menus[0]->text()), "File");
     EXPECT_EQ(layout(*menus[0]->menu()),
-              QStringList({"Open Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
+              QStringList({"Open Table", "Open Recent", "Save Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
                            "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "-", "Print Table", "-",
                            "Close Table"}));
     EXPECT_EQ(WithoutMnemonics(menus[1]->text()), "Edit");
@@ -658,7 +663,9 @@ TEST_F(TableWindowTest, EachCommandThatDiscardsUnsavedChangesAsksFirst) {
         EXPECT_EQ(table.cell(ColLevel, 1), c.levelAfter) << c.command;
     }
 
-    // Save saves through the save dialog and goes on; a cancelled save dialog stops the command.
+    // Save with no file to save to saves through the save dialog and goes on; a cancelled save
+    // dialog stops the command.
+    table.setFileName(QString());
     table.setCell(ColLevel, 1, "kept");
     question->answers = {Answer::Save, Answer::Save};
     chooser->answers = {"", documentFile("saved.vra")};
@@ -702,6 +709,187 @@ TEST_F(TableWindowTest, AColumnImportThatPassedOverLinesSaysSoAfterwards) {
     EXPECT_EQ(table.cell(ColLevel, 1), "1");
     ASSERT_EQ(notifier.warnings.size(), 1);
     EXPECT_TRUE(notifier.warnings[0].startsWith("Lines passed over in")) << notifier.warnings[0].toStdString();
+}
+
+TEST_F(TableWindowTest, SaveTableWritesTheCurrentFileWithoutADialogAndClearsTheAsterisk) {
+    const QString stored = saveTableFile("stored.vra", "44.5");
+    createWindow();
+    chooser->answers = {stored};
+    window->LoadTable1Click();
+    table.setCell(ColLevel, 2, "12.5");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)*");
+
+    chooser->setups.clear();
+    window->SaveTable1->trigger();
+    EXPECT_TRUE(chooser->setups.empty()) << "no dialog";
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
+    MeasurementState scratchState;
+    LevelTable scratch(scratchState);
+    ASSERT_TRUE(LoadStringGrid(scratch, stored).ok());
+    EXPECT_EQ(scratch.cell(ColLevel, 2), "12.5");
+
+    // The unsaved-changes question's Save saves there too, before the command goes on.
+    table.setCell(ColLevel, 3, "3.5");
+    question->answers = {UnsavedChangesQuestion::Answer::Save};
+    window->ClearLevels1->trigger();
+    EXPECT_TRUE(chooser->setups.empty()) << "no dialog";
+    ASSERT_TRUE(LoadStringGrid(scratch, stored).ok());
+    EXPECT_EQ(scratch.cell(ColLevel, 3), "3.5");
+    EXPECT_EQ(table.cell(ColLevel, 3), "0");
+
+    // A table that came from no file is saved through the dialog.
+    table.setFileName(QString());
+    window->SaveTable1->trigger();
+    ASSERT_EQ(chooser->setups.size(), 1u);
+    EXPECT_EQ(chooser->setups[0].title, "Save Analyzer Table File (VRA):");
+    EXPECT_TRUE(table.isModified()) << "the dialog was cancelled";
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+}
+
+TEST_F(TableWindowTest, DialogsOpenInTheCurrentTablesFolderElseTheLastOneUsedAndProposeItsName) {
+    const QString stored = saveTableFile("stored.vra", "44.5");
+    const QString elsewhere = QDir(home.path()).filePath("elsewhere");
+    QDir().mkpath(elsewhere);
+    QByteArray levels;
+    for (int v = 1; v <= 91; ++v) levels += QByteArray::number(v) + "\r\n";
+    QFile column(QDir(elsewhere).filePath("column.txt"));
+    ASSERT_TRUE(column.open(QIODevice::WriteOnly));
+    column.write(levels);
+    column.close();
+    createWindow();
+
+    const auto dialogOf = [this](QAction* item) {
+        chooser->setups.clear();
+        item->trigger();
+        EXPECT_EQ(chooser->setups.size(), 1u) << item->text().toStdString();
+        return chooser->setups.empty() ? FileDialogSetup{} : chooser->setups.front();
+    };
+    chooser->answers = {column.fileName()};
+    EXPECT_EQ(dialogOf(window->ImportLevelsColumnText1).initialFolder, QDir(home.path()).filePath("Documents/Wheelsight"));
+    table.setModified(false);
+    // No table file yet: the folder of the file chosen last, also in the next run.
+    EXPECT_EQ(dialogOf(window->ExportScaledLevelsText1).initialFolder, elsewhere);
+    createWindow();
+    EXPECT_EQ(dialogOf(window->LoadTable1).initialFolder, elsewhere);
+    EXPECT_EQ(dialogOf(window->LoadTable1).proposedName, "Vireo_Analyzer_data.vra");
+
+    chooser->answers = {stored};
+    window->LoadTable1Click();
+    const QString docs = QFileInfo(stored).absolutePath();
+    for (QAction* item : {window->LoadTable1, window->SaveTableas1, window->ExportScaledLevelsText1}) {
+        const FileDialogSetup setup = dialogOf(item);
+        EXPECT_EQ(setup.initialFolder, docs) << item->text().toStdString();
+        EXPECT_EQ(setup.proposedName, item == window->ExportScaledLevelsText1 ? "tg_levels_textfile.txt" : "stored.vra");
+    }
+}
+
+TEST_F(TableWindowTest, OpenRecentListsTheLastEightTablesNewestFirstAndDisablesMissingOnes) {
+    QStringList files;
+    for (int n = 0; n < 10; ++n)
+        files.append(saveTableFile(QStringLiteral("t%1.vra").arg(n).toLatin1().constData(), QString::number(n)));
+    createWindow();
+    for (const QString& file : files) {
+        chooser->answers = {file};
+        window->LoadTable1Click();
+    }
+    const auto shown = [this] {
+        emit window->OpenRecent1->aboutToShow();
+        QStringList captions;
+        for (const QAction* a : window->OpenRecent1->actions())
+            captions.append(a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? "" : "(off) ") + a->text());
+        return captions;
+    };
+    EXPECT_EQ(shown(), QStringList({"&1 t9.vra", "&2 t8.vra", "&3 t7.vra", "&4 t6.vra", "&5 t5.vra", "&6 t4.vra",
+                                    "&7 t3.vra", "&8 t2.vra", "-", "&Clear Menu"}));
+    ExpectEachItemHasItsOwnMnemonic(window->OpenRecent1->actions());
+    EXPECT_EQ(window->OpenRecent1->actions()[1]->statusTip(), QDir::toNativeSeparators(files[8]));
+
+    // Saving moves a table up; a file that is gone stays listed, disabled.
+    chooser->answers = {files[3]};
+    window->SaveTableas1Click();
+    QFile::remove(files[5]);
+    createWindow();
+    EXPECT_EQ(shown(), QStringList({"&1 t3.vra", "&2 t9.vra", "&3 t8.vra", "&4 t7.vra", "&5 t6.vra", "(off) &6 t5.vra",
+                                    "&7 t4.vra", "&8 t2.vra", "-", "&Clear Menu"}));
+
+    window->OpenRecent1->actions()[2]->trigger();
+    EXPECT_EQ(table.cell(ColLevel, 1), "8");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (t8.vra)");
+    EXPECT_EQ(window->lastTableName(), files[8]);
+    EXPECT_EQ(shown().first(), "&1 t8.vra");
+
+    window->OpenRecent1->actions().last()->trigger();
+    EXPECT_EQ(shown(), QStringList({"-", "(off) &Clear Menu"}));
+    createWindow();
+    EXPECT_EQ(shown(), QStringList({"-", "(off) &Clear Menu"}));
+}
+
+TEST_F(TableWindowTest, AFileNotShapedLikeATableIsOpenedOnlyWhenTheUserSaysSo) {
+    QDir(home.path()).mkpath("docs");
+    const auto writeDoc = [this](const char* name, const QByteArray& bytes) {
+        QFile file(documentFile(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray report = "tonewheel,note,valid ticks,level mV,scaled mV,vs factory dB\r\n";
+    for (int t = 1; t <= 91; ++t) report += QByteArray::number(t) + ",C1,12,68,68,+0.0\r\n";
+    report += "# tonewheels measured: 91 of 91\r\n";
+    QFile saved(saveTableFile("full.vra", "1"));
+    EXPECT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray full = saved.readAll();
+    const QList<QByteArray> lines = full.split('\n');  // each line keeps its CR
+    const auto rows = [&lines](qsizetype from, qsizetype count) { return lines.mid(from, count).join('\n') + '\n'; };
+    const QByteArray noHeader = rows(1, 96);
+    const QByteArray ninetyOneRows = rows(0, 91);
+    const QString longLine(200, QLatin1Char('x'));
+    const struct {
+        const char* what;
+        QString file;
+        QString firstLine;
+    } refused[] = {
+        {"a report", writeDoc("report.csv", report), "tonewheel,note,valid ticks,level mV,scaled mV,vs factory dB"},
+        {"no header row", writeDoc("noheader.vra", noHeader), QString::fromLatin1(lines[1].chopped(1))},
+        {"91 rows", writeDoc("short.vra", ninetyOneRows), R"("TG #","Strip #","Note","Factory","Ref","Level","Scaled","Di)" + QString(QChar(0x2026))},
+        {"a line break", writeDoc("break.vra", "\n"), ""},
+        {"a long line", writeDoc("long.txt", longLine.toLatin1()), QString(60, QLatin1Char('x')) + QChar(0x2026)},
+    };
+    createWindow();
+    table.setCell(ColLevel, 1, "typed");
+    table.setModified(false);
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.what);
+        openAnyway->asked.clear();
+        openAnyway->answer = false;
+        chooser->answers = {r.file};
+        window->LoadTable1Click();
+        EXPECT_EQ(openAnyway->asked,
+                  QStringList{QStringLiteral("This file does not look like a Wheelsight table (its first line is \"%1\"). Open it anyway?")
+                                  .arg(r.firstLine)});
+        EXPECT_EQ(table.rowCount(), 97);
+        EXPECT_EQ(table.cell(ColLevel, 1), "typed");
+        EXPECT_FALSE(table.isModified());
+        EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
+        EXPECT_EQ(window->lastTableName(), "(none)");
+        emit window->OpenRecent1->aboutToShow();
+        EXPECT_EQ(window->OpenRecent1->actions().size(), 2) << "not among the recent tables";
+    }
+    EXPECT_TRUE(notifier.warnings.isEmpty()) << notifier.warnings.join("; ").toStdString();
+
+    openAnyway->answer = true;
+    chooser->answers = {refused[0].file};
+    window->LoadTable1Click();
+    EXPECT_EQ(table.cell(ColTonewheel, 0), "tonewheel");
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (report.csv)");
+
+    // A table of the designed shape, or one of 92 rows, is opened without a question.
+    openAnyway->asked.clear();
+    chooser->answers = {documentFile("full.vra"), writeDoc("ninetytwo.vra", rows(0, 92))};
+    window->LoadTable1Click();
+    EXPECT_EQ(table.rowCount(), 97);
+    window->LoadTable1Click();
+    EXPECT_EQ(table.rowCount(), 92);
+    EXPECT_TRUE(openAnyway->asked.isEmpty());
 }
 
 }  // namespace

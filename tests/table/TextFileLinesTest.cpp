@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "tests/QtPrinters.h"
@@ -148,6 +149,17 @@ TEST(TextFileLinesTest, FilesThatAreNotTablesAreRefusedBeforeTheyAreParsed) {
     // The largest file allowed, and as many lines as allowed, are read.
     EXPECT_EQ(ReadTextLines(write("most.vra", QByteArray(10000, '\n'))).lines.size(), 10000);
     EXPECT_TRUE(ReadTextLines(write("mib.vra", QByteArray(1024 * 1024 - 1, 'x') + "\n")).outcome.ok());
+}
+
+// A file that gives fewer bytes than its size said was cut short while it was read. The kernel's
+// own files do so every time: they say 4096 bytes and give a line.
+TEST(TextFileLinesTest, AFileThatGivesFewerBytesThanItsSizeIsRefused) {
+    const QString shrinking = QStringLiteral("/sys/devices/system/cpu/online");
+    if (QFileInfo(shrinking).size() <= 0) GTEST_SKIP() << "no kernel file that states a size";
+    const TextLines read = ReadTextLines(shrinking);
+    EXPECT_EQ(read.outcome.warning,
+              QStringLiteral("Cannot read the file \"%1\": it changed while it was read.").arg(shrinking));
+    EXPECT_TRUE(read.lines.isEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#include "measurement/RunRecordJson.h"
+
+#include <QJsonArray>
+#include <QtEndian>
+#include <cstring>
+
+namespace ws {
+namespace {
+
+const QString kTonewheels = QStringLiteral("tonewheels");
+const QString kNumber = QStringLiteral("number");
+const QString kFrequencies = QStringLiteral("frequencies");
+const QString kClipped = QStringLiteral("clipped");
+const QString kLongestStretch = QStringLiteral("longestStretch");
+const QString kAnalysis = QStringLiteral("analysis");
+const QString kSamples = QStringLiteral("samples");
+const QString kFrequency = QStringLiteral("frequency");
+const QString kCents = QStringLiteral("cents");
+const QString kHarmonics = QStringLiteral("harmonics");
+const QString kThd = QStringLiteral("thd");
+const QString kLeakageDb = QStringLiteral("leakageDb");
+const QString kLeakageFrom = QStringLiteral("leakageFrom");
+const QString kNotResolved = QStringLiteral("notResolved");
+
+// A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
+// in a few microseconds where decimal texts of an hour's ticks take milliseconds.
+template <typename Number>
+QString numbers(const std::vector<Number>& values) {
+    QByteArray bytes(static_cast<qsizetype>(values.size() * sizeof(Number)), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (const Number value : values) {
+        const auto little = qToLittleEndian(value);
+        std::memcpy(out, &little, sizeof(Number));
+        out += sizeof(Number);
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+template <typename Number>
+bool readNumbers(const QJsonValue& value, std::vector<Number>& into) {
+    if (!value.isString()) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() % static_cast<qsizetype>(sizeof(Number)) != 0) return false;
+    into.resize(static_cast<size_t>(decoded.decoded.size()) / sizeof(Number));
+    for (size_t i = 0; i < into.size(); ++i)
+        into[i] = qFromLittleEndian<Number>(decoded.decoded.constData() + i * sizeof(Number));
+    return true;
+}
+
+// JSON numbers are written in their shortest exact form, so these read back exactly too.
+QJsonValue optionalNumber(const std::optional<double>& value) { return value ? QJsonValue(*value) : QJsonValue(); }
+
+bool readOptionalNumber(const QJsonValue& value, std::optional<double>& into) {
+    if (value.isNull()) {
+        into.reset();
+        return true;
+    }
+    if (!value.isDouble()) return false;
+    into = value.toDouble();
+    return true;
+}
+
+QJsonObject analysisJson(const ToneAnalysis& analysis) {
+    QJsonArray harmonics;
+    for (const std::optional<double>& k : analysis.harmonics) harmonics.append(optionalNumber(k));
+    QJsonArray notResolved;
+    for (const int tonewheel : analysis.notResolved) notResolved.append(tonewheel);
+    return QJsonObject{{kSamples, analysis.samples},       {kFrequency, analysis.frequency},
+                       {kCents, analysis.cents},           {kHarmonics, harmonics},
+                       {kThd, optionalNumber(analysis.thd)}, {kLeakageDb, optionalNumber(analysis.leakageDb)},
+                       {kLeakageFrom, analysis.leakageFrom}, {kNotResolved, notResolved}};
+}
+
+std::optional<ToneAnalysis> readAnalysis(const QJsonObject& object) {
+    ToneAnalysis analysis;
+    const QJsonArray harmonics = object.value(kHarmonics).toArray();
+    if (!object.value(kSamples).isDouble() || !object.value(kFrequency).isDouble() || !object.value(kCents).isDouble() ||
+        !object.value(kLeakageFrom).isDouble() || !object.value(kNotResolved).isArray() ||
+        harmonics.size() != static_cast<qsizetype>(analysis.harmonics.size()) ||
+        !readOptionalNumber(object.value(kThd), analysis.thd) ||
+        !readOptionalNumber(object.value(kLeakageDb), analysis.leakageDb))
+        return std::nullopt;
+    analysis.samples = object.value(kSamples).toInt();
+    analysis.frequency = object.value(kFrequency).toDouble();
+    analysis.cents = object.value(kCents).toDouble();
+    analysis.leakageFrom = object.value(kLeakageFrom).toInt();
+    for (size_t k = 0; k < analysis.harmonics.size(); ++k)
+        if (!readOptionalNumber(harmonics[static_cast<qsizetype>(k)], analysis.harmonics[k])) return std::nullopt;
+    for (const QJsonValue& tonewheel : object.value(kNotResolved).toArray()) {
+        if (!tonewheel.isDouble()) return std::nullopt;
+        analysis.notResolved.push_back(tonewheel.toInt());
+    }
+    return analysis;
+}
+
+}  // namespace
+
+QJsonObject RunRecordToJson(const RunRecord& record) {
+    QJsonArray tonewheels;
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+        const RunRecord::History& history = record.history(t);
+        if (history.frequencies.empty() && !history.clipped) continue;
+        QJsonObject tonewheel{{kNumber, t},
+                              {kFrequencies, numbers(history.frequencies)},
+                              {kClipped, history.clipped},
+                              {kLongestStretch, history.longestStretch}};
+        if (history.analysis) tonewheel.insert(kAnalysis, analysisJson(*history.analysis));
+        tonewheels.append(tonewheel);
+    }
+    return QJsonObject{{kTonewheels, tonewheels}};
+}
+
+std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
+    const QJsonValue tonewheels = object.value(kTonewheels);
+    if (!tonewheels.isArray()) return std::nullopt;
+    RunRecord record;
+    for (const QJsonValue& entry : tonewheels.toArray()) {
+        const QJsonObject tonewheel = entry.toObject();
+        const int number = tonewheel.value(kNumber).toInt(0);
+        RunRecord::History history;
+        if (number < 1 || number > kMeasuredTonewheels || !readNumbers(tonewheel.value(kFrequencies), history.frequencies) ||
+            !tonewheel.value(kClipped).isBool() || !tonewheel.value(kLongestStretch).isDouble())
+            return std::nullopt;
+        history.clipped = tonewheel.value(kClipped).toBool();
+        history.longestStretch = tonewheel.value(kLongestStretch).toInt();
+        if (tonewheel.contains(kAnalysis)) {
+            history.analysis = readAnalysis(tonewheel.value(kAnalysis).toObject());
+            if (!history.analysis) return std::nullopt;
+        }
+        record.setHistory(number, history);
+    }
+    return record;
+}
+
+}  // namespace ws

@@ -1,0 +1,95 @@
+#pragma once
+// The recovery file: while the level table holds unsaved changes, its whole content, the file it
+// came from and the run's record are kept in the user's data folder, so that a program that was
+// killed, crashed or lost its power offers them back at the next start. A running program holds
+// a lock beside the file; a second program started meanwhile finds the lock held and keeps no
+// recovery file of its own (it neither offers nor overwrites the first one's).
+#include <QDateTime>
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <optional>
+#include <vector>
+
+#include "measurement/RunRecord.h"
+#include "table/LevelTable.h"
+
+namespace ws {
+
+// What a recovery file holds.
+struct RecoveredTable {
+    std::vector<QStringList> rows;  // every row from the header row down, 14 texts each
+    QString fileName;               // the table's file; empty for none
+    QDateTime lastChange;
+    RunRecord run;
+};
+
+// The recovery file's bytes (JSON) and back; nothing when the bytes are not a complete one.
+QByteArray RecoveryText(const LevelTable& table, const RunRecord& run, const QDateTime& lastChange);
+std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes);
+
+// The folder of the recovery file: the program's folder in the user's local data folder
+// (~/.local/share/Lindqvark/Wheelsight, %LOCALAPPDATA%\Lindqvark\Wheelsight).
+QString RecoveryFolder();
+
+class TableRecovery : public QObject {
+    Q_OBJECT
+public:
+    // Changes are written at most this often, and this long after the first change that is
+    // not written yet, in milliseconds.
+    static constexpr int kWriteIntervalMs = 2000;
+
+    // table and run are owned by the main window and outlive this object. Takes the lock in
+    // folder (created when missing) and from then on keeps the recovery file while the table
+    // holds unsaved changes.
+    TableRecovery(LevelTable& table, RunRecord& run, const QString& folder, QObject* parent = nullptr);
+    // Leaves the recovery file where it is: only removeFile() or saving the table removes it.
+    ~TableRecovery() override;
+
+    // Whether this program holds the lock, and so keeps a recovery file; false while another
+    // program holds it.
+    bool holdsLock() const { return lock_.isLocked(); }
+    QString filePath() const { return filePath_; }
+
+    // What an earlier program that did not end normally left behind, read completely; asked once
+    // at start-up, before the table is used. A file that cannot be read is renamed aside
+    // (unsaved-table.json.unreadable) and warning tells the user where it is.
+    struct LeftBehind {
+        std::optional<RecoveredTable> table;
+        QString warning;
+    };
+    LeftBehind leftBehind();
+
+    // Puts the recovered rows, file name and run back; the table is then unsaved and has nothing
+    // to undo, and the Scaled texts stay as they were.
+    void restore(RecoveredTable recovered);
+    // Writes the file now when the table holds unsaved changes: the program is about to end
+    // without a question (termination signal, the desktop's logout).
+    void writeNow();
+    // Removes the file this program wrote: its changes were saved or discarded.
+    void removeFile();
+    // Removes the file leftBehind() found: the user discarded it.
+    void discardLeftBehind();
+
+signals:
+    // The file was written (for tests and the benchmark's counting).
+    void written();
+    // Writing failed; text says why. Emitted once a run: the next write tries again silently.
+    void writeFailed(const QString& text);
+
+private:
+    void tableChanged();
+    void write();
+
+    LevelTable& table_;
+    RunRecord& run_;
+    QString filePath_;
+    QLockFile lock_;
+    QTimer timer_;
+    QDateTime lastChange_;
+    bool fileWritten_ = false;
+    bool failureReported_ = false;
+};
+
+}  // namespace ws

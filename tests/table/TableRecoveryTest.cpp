@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "tests/QtPrinters.h"
+#include "tests/TableRows.h"
+#include "tests/table/TableFileFixture.h"
+
+#include "table/TableRecovery.h"
+
+namespace ws {
+namespace {
+
+// Runs the event loop until done() holds or 10 s have passed, however slow the machine is.
+bool waitFor(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10000) QTest::qWait(20);
+    return done();
+}
+
+class TableRecoveryTest : public TableFileFixture {
+protected:
+    RunRecord run;
+
+    void SetUp() override {
+        TableFileFixture::SetUp();
+        table.history().clear();
+    }
+    std::optional<RecoveredTable> fileContent(const TableRecovery& recovery) const {
+        return ReadRecoveryText(read(recovery.filePath()));
+    }
+};
+
+TEST_F(TableRecoveryTest, ChangesAreWrittenAtMostOnceAnIntervalAndTheLastOneWithinIt) {
+    TableRecovery recovery(table, run, dir.path());
+    ASSERT_TRUE(recovery.holdsLock());
+    QSignalSpy writes(&recovery, &TableRecovery::written);
+    // A measurement every 60 ms for 5 s, as the acquisition tick writes them.
+    QElapsedTimer clock;
+    clock.start();
+    int measured = 0;
+    while (clock.elapsed() < 5000) {
+        ++measured;
+        table.setCell(ColLevel, 1 + measured % 91, QString::number(measured));
+        QTest::qWait(60);
+    }
+    const qint64 changing = clock.elapsed();
+    EXPECT_GE(writes.count(), 1) << "written while the changes keep coming";
+    EXPECT_LE(writes.count(), changing / TableRecovery::kWriteIntervalMs + 1) << measured << " changes";
+
+    // The last change reaches the file once an interval has passed, and nothing is written after.
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<RecoveredTable> content = fileContent(recovery);
+        return content && content->rows == TableRows(table);
+    }));
+    const int settled = writes.count();
+    QTest::qWait(TableRecovery::kWriteIntervalMs + 200);
+    EXPECT_EQ(writes.count(), settled);
+}
+
+TEST_F(TableRecoveryTest, SavingOrUndoingBackToTheSavedTableRemovesTheFile) {
+    TableRecovery recovery(table, run, dir.path());
+    recovery.writeNow();
+    EXPECT_FALSE(QFile::exists(recovery.filePath())) << "nothing unsaved, nothing kept";
+
+    int level = 0;
+    for (const auto& backToSaved : std::vector<std::function<void()>>{[&] { table.setModified(false); },
+                                                                       [&] { table.history().undo(); }}) {
+        table.setCell(ColLevel, 5, QString::number(++level));
+        recovery.writeNow();
+        ASSERT_TRUE(QFile::exists(recovery.filePath()));
+        backToSaved();
+        EXPECT_FALSE(table.isModified());
+        EXPECT_FALSE(QFile::exists(recovery.filePath()));
+    }
+    // A change whose write was still waiting is not written once the table is saved.
+    QSignalSpy writes(&recovery, &TableRecovery::written);
+    table.setCell(ColLevel, 6, QStringLiteral("3"));
+    table.setModified(false);
+    QTest::qWait(TableRecovery::kWriteIntervalMs + 200);
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_FALSE(QFile::exists(recovery.filePath()));
+}
+
+TEST_F(TableRecoveryTest, ASecondProgramNeitherTakesNorOverwritesTheFirstOnesFile) {
+    auto first = std::make_unique<TableRecovery>(table, run, dir.path());
+    table.setCell(ColLevel, 1, QStringLiteral("first"));
+    first->writeNow();
+    const QByteArray written = read(first->filePath());
+
+    MeasurementState otherState;
+    LevelTable other(otherState);
+    other.resetToDefault();
+    RunRecord otherRun;
+    {
+        TableRecovery second(other, otherRun, dir.path());
+        EXPECT_FALSE(second.holdsLock());
+        EXPECT_FALSE(second.leftBehind().table.has_value());
+        other.setCell(ColLevel, 1, QStringLiteral("second"));
+        second.writeNow();
+        second.removeFile();
+        EXPECT_EQ(read(first->filePath()), written);
+    }
+
+    // The first ends without saving (killed): the next program finds its table.
+    first.reset();
+    TableRecovery next(other, otherRun, dir.path());
+    EXPECT_TRUE(next.holdsLock());
+    const TableRecovery::LeftBehind found = next.leftBehind();
+    ASSERT_TRUE(found.table.has_value());
+    EXPECT_TRUE(found.warning.isEmpty());
+    EXPECT_EQ(found.table->rows, TableRows(table));
+}
+
+TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsaved) {
+    std::vector<QStringList> fifty;
+    for (int r = 0; r < 50; ++r) {
+        QStringList row;
+        for (int c = 0; c < kTableColumns; ++c) row.append(r == 0 ? ColumnHeader(c) : QString::number(r * 100 + c));
+        fifty.push_back(row);
+    }
+    table.replaceRows(fifty);
+    table.setCell(ColLevel, 3, QStringLiteral(R"(say "12,5" )"));
+    table.setCell(ColScaled, 3, QStringLiteral("19.7"));
+    table.setFileName(QStringLiteral("/somewhere/else/organ.vra"));
+    run.setHistory(3, {{196.1, 196.3}, true, 0, std::nullopt});
+    QDateTime lastChange;
+    {
+        TableRecovery killed(table, run, dir.path());
+        table.setCell(ColLevel, 4, QStringLiteral("7"));
+        killed.writeNow();
+        lastChange = fileContent(killed)->lastChange;
+    }
+
+    MeasurementState restoredState;
+    LevelTable restored(restoredState);
+    restored.resetToDefault();
+    restored.history().clear();
+    RunRecord restoredRun;
+    TableRecovery recovery(restored, restoredRun, dir.path());
+    TableRecovery::LeftBehind found = recovery.leftBehind();
+    ASSERT_TRUE(found.table.has_value());
+    EXPECT_EQ(found.table->lastChange, lastChange);
+    EXPECT_EQ(found.table->run.measuredCount(), 1);
+    restoredState.RescalePending = true;
+    recovery.restore(std::move(*found.table));
+
+    EXPECT_EQ(restored.rowCount(), 50);
+    EXPECT_EQ(TableRows(restored), TableRows(table));
+    EXPECT_EQ(restored.fileName(), "/somewhere/else/organ.vra");
+    EXPECT_TRUE(restored.isModified());
+    EXPECT_EQ(restored.history().count(), 0) << "nothing to undo";
+    EXPECT_FALSE(restoredState.RescalePending) << "the Scaled texts stay as they were";
+    EXPECT_EQ(restoredRun.history(3).frequencies, run.history(3).frequencies);
+    EXPECT_TRUE(restoredRun.history(3).clipped);
+    // Kept again at once, with the time of the change that made it.
+    EXPECT_EQ(fileContent(recovery)->lastChange, lastChange);
+    EXPECT_EQ(fileContent(recovery)->rows, TableRows(table));
+}
+
+TEST_F(TableRecoveryTest, AFileThatCannotBeReadIsPutAsideAndReported) {
+    QByteArray whole;
+    {
+        TableRecovery writer(table, run, dir.path());
+        table.setCell(ColLevel, 1, QStringLiteral("1"));
+        writer.writeNow();
+        whole = read(writer.filePath());
+    }
+    QByteArray narrowRow = whole;
+    narrowRow.replace(R"(["TG #",)", R"([)");
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)},
+        {"cut off", whole.left(whole.size() / 2)},
+        {"a row of 13 cells", narrowRow},
+        {"another program's JSON", R"({"rows": []})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("unsaved-table.json");
+        QFile::remove(path);
+        write("unsaved-table.json", c.bytes);
+        TableRecovery recovery(table, run, dir.path());
+        const TableRecovery::LeftBehind found = recovery.leftBehind();
+        EXPECT_FALSE(found.table.has_value());
+        EXPECT_EQ(found.warning, QStringLiteral("The unsaved table of an earlier run could not be read. It was kept as \"%1\".")
+                                     .arg(path + ".unreadable"));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(read(path + ".unreadable"), c.bytes);
+    }
+}
+
+}  // namespace
+}  // namespace ws
