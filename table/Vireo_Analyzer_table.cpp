@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <optional>
 
+#include "common/DesignPalette.h"
 #include "common/WindowPlacement.h"
 #include "table/LevelColumnFiles.h"
 #include "table/QtFileChooser.h"
@@ -50,6 +51,7 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
       chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
       question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
       lastTableName_(kNoTable), caption_(QStringLiteral("Generator Levels (default)")) {
+    setPalette(designPalette());
     updateCaption();
     connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
     QFont font(QStringLiteral("Tahoma"));
