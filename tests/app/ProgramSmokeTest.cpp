@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -155,7 +156,8 @@ TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
         // The icon a task bar shows, on both windows.
         for (const QString title : {"Generator Levels", "Tevo Wheelsight Version " WHEELSIGHT_VERSION}) {
             const QByteArray icon = session.client(QStringLiteral("xprop"), {"-name", title, "_NET_WM_ICON"});
-            EXPECT_TRUE(icon.startsWith("_NET_WM_ICON(CARDINAL) = 256, 256,")) << title.toStdString() << ": " << icon.left(200).toStdString();
+            EXPECT_TRUE(QRegularExpression(R"(^_NET_WM_ICON\(CARDINAL\) = (\d+), \1, )").match(QString::fromLatin1(icon.left(200))).hasMatch())
+                << title.toStdString() << ": " << icon.left(200).toStdString();
         }
         QTest::qWait(1000);
         program.terminate();

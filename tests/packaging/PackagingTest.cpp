@@ -92,13 +92,13 @@ TEST(PackagingTest, InstallHoldsEveryFileAndPassesTheDesktopValidators) {
     EXPECT_TRUE(readText(share + "/mime/globs2").contains(":application/x-wheelsight-table:*.vra"));
     const ProgramRun applications = runProgram(QStringLiteral("update-desktop-database"), {share + "/applications"});
     ASSERT_EQ(applications.exitCode, 0) << applications.output.toStdString();
-    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
-    desktop.insert("XDG_DATA_HOME", prefix.filePath("home"));
-    desktop.insert("XDG_DATA_DIRS", share);
-    desktop.insert("XDG_CONFIG_HOME", prefix.filePath("config"));
-    desktop.insert("XDG_CONFIG_DIRS", prefix.filePath("etc"));
-    desktop.remove("XDG_CURRENT_DESKTOP");
-    const ProgramRun opener = runProgram(QStringLiteral("xdg-mime"), {"query", "default", "application/x-wheelsight-table"}, {}, desktop);
+    QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    session.insert("XDG_DATA_HOME", prefix.filePath("home"));
+    session.insert("XDG_DATA_DIRS", share);
+    session.insert("XDG_CONFIG_HOME", prefix.filePath("config"));
+    session.insert("XDG_CONFIG_DIRS", prefix.filePath("etc"));
+    session.remove("XDG_CURRENT_DESKTOP");
+    const ProgramRun opener = runProgram(QStringLiteral("xdg-mime"), {"query", "default", "application/x-wheelsight-table"}, {}, session);
     EXPECT_EQ(opener.output, kAppId + ".desktop\n");
 
     // The installed programs run from their new place.
