@@ -153,11 +153,12 @@ TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
                                           QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                           QStringLiteral("Generator Levels")};
         EXPECT_FALSE(session.xdotool(waitForTheTable).isEmpty());
-        // The icon a task bar shows, on both windows.
-        for (const QString title : {"Generator Levels", "Tevo Wheelsight Version " WHEELSIGHT_VERSION}) {
-            const QByteArray icon = session.client(QStringLiteral("xprop"), {"-name", title, "_NET_WM_ICON"});
-            EXPECT_TRUE(QRegularExpression(R"(^_NET_WM_ICON\(CARDINAL\) = (\d+), \1, )").match(QString::fromLatin1(icon.left(200))).hasMatch())
-                << title.toStdString() << ": " << icon.left(200).toStdString();
+        // The icon a task bar shows, on both windows: its width and height.
+        for (const QString title : {"^Generator Levels", "^Tevo Wheelsight"}) {
+            const QByteArray window = session.xdotool({"search", "--onlyvisible", "--name", title}).split('\n').front();
+            const QByteArray icon = session.client("xprop", {"-id", window, "-f", "_NET_WM_ICON", "32c", " = $0, $1\n", "_NET_WM_ICON"});
+            EXPECT_TRUE(QRegularExpression(R"(^_NET_WM_ICON\(CARDINAL\) = (\d+), \1$)").match(QString::fromLatin1(icon.trimmed())).hasMatch())
+                << title.toStdString() << ": " << icon.toStdString();
         }
         QTest::qWait(1000);
         program.terminate();
