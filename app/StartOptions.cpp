@@ -7,6 +7,26 @@
 
 namespace ws {
 
+namespace {
+
+// The options every Qt program takes (-platform xcb, -style fusion, ...): accepted here and left
+// for QApplication, which takes them out of the command line; not listed in the help.
+void acceptToolkitOptions(QCommandLineParser& parser) {
+    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger", "qwindowgeometry",
+                             "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style", "stylesheet"}) {
+        QCommandLineOption option(QString::fromLatin1(name), {}, QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : {"reverse", "widgetcount"}) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+}  // namespace
+
 std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int& exitCode, QString& message) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -21,6 +41,9 @@ std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int&
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the program's version."));
     parser.addOptions({help, version, demo, replay});
+    // Qt's options are words after one dash, as in "-style".
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    acceptToolkitOptions(parser);
     parser.addPositionalArgument(QStringLiteral("table"), QStringLiteral("A table file (.vra) to open, as Open Table does."),
                                  QStringLiteral("[table]"));
 

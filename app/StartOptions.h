@@ -14,8 +14,9 @@ struct StartOptions {
 };
 
 // Reads --demo, --replay FILE, --help, --version and one table file (arguments[0] is the
-// program); nothing else is accepted. Returns the options, or nothing when the program should
-// end at once with exitCode after printing message: the help or the version (exit code 0, for standard output) or an error
+// program), and lets Qt's standard options (-platform, -style, ...) pass for QApplication; nothing
+// else is accepted. Returns the options, or nothing when the program should end at once with
+// exitCode after printing message: the help or the version (exit code 0, for standard output) or an error
 // followed by the help (exit code 2, for standard error).
 std::optional<StartOptions> parseStartOptions(const QStringList& arguments, int& exitCode, QString& message);
 

@@ -26,6 +26,7 @@
 #include "app/widgets/PointerMeter.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
+#include "common/DesignPalette.h"
 #include "common/MenuMnemonics.h"
 #include "common/QPainterCanvas.h"
 #include "common/WindowPlacement.h"
@@ -125,6 +126,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
       editing_(table_, state_, screenGraph_),
       cycle_(state_, table_, spectrumBitmap_) {
     setObjectName(QStringLiteral("Form12"));
+    setPalette(designPalette());
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
     setFont(programFont());
     buildControls();

@@ -1,6 +1,7 @@
 // Program entry: reads the command line, creates the main window (which runs start-up and the
 // About dialog's creation) and runs the event loop until the main window closes.
 #include <QApplication>
+#include <QIcon>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +29,11 @@ int main(int argc, char** argv) {
         }
     }
     QApplication app(argc, argv);
+    const QString appId = QStringLiteral("com.lindqvark.Wheelsight");
     // Lets Wayland compositors match the windows with the installed menu entry and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.lindqvark.Wheelsight"));
+    QGuiApplication::setDesktopFileName(appId);
+    // X11 window managers and task bars show the icon the windows carry (_NET_WM_ICON).
+    QApplication::setWindowIcon(QIcon::fromTheme(appId, QIcon(QStringLiteral(":/icons/") + appId + QStringLiteral(".png"))));
     std::unique_ptr<ws::TForm12> form;
     // While start-up runs there is no window to close yet: the handler closes the message box
     // start-up waits in, and the program ends as soon as start-up is through.

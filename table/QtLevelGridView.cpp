@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "common/DesignPalette.h"
 #include "table/QtGridKeyFilter.h"
 #include "table/QtLevelCellDelegate.h"
 
@@ -48,7 +49,7 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     installEventFilter(keyFilter_);
     // The current cell keeps its highlight when the grid loses the focus.
-    QPalette colours = palette();
+    QPalette colours = designPalette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);

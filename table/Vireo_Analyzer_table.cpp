@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <optional>
 
+#include "common/DesignPalette.h"
 #include "common/WindowPlacement.h"
 #include "table/LevelColumnFiles.h"
 #include "table/QtEditMenu.h"
@@ -60,6 +61,7 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
         recentTables_ = settings.value(kRecentKey).toStringList();
         lastFolder_ = settings.value(kLastFolderKey).toString();
     }
+    setPalette(designPalette());
     updateCaption();
     connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
     // Undoing an Open Table names the earlier file again.

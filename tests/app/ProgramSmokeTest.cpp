@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -244,7 +245,8 @@ public:
     WindowManagerSession() {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
             return;
         // Xvfb writes the display it took to standard output once it is ready.
         server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
@@ -269,19 +271,20 @@ public:
             process->waitForFinished(5000);
         }
     }
-    // Empty when Xvfb, openbox or xdotool is missing.
+    // Empty when Xvfb, openbox, xdotool or xprop is missing.
     QString display() const { return display_; }
 
-    // Runs xdotool on this display; its standard output.
-    QByteArray xdotool(const QStringList& arguments) const {
+    // Runs an X client (xdotool, xprop) on this display; its standard output.
+    QByteArray client(const QString& program, const QStringList& arguments) const {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DISPLAY"), display_);
         tool.setProcessEnvironment(environment);
-        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.start(program, arguments);
         tool.waitForFinished(30000);
         return tool.readAllStandardOutput();
     }
+    QByteArray xdotool(const QStringList& arguments) const { return client(QStringLiteral("xdotool"), arguments); }
 
 private:
     QProcess server_;
@@ -293,7 +296,7 @@ private:
 // normal start prints nothing on the terminal.
 TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
     const WindowManagerSession session;
-    if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
+    if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
     QTemporaryDir config;
     QTemporaryDir runtime;
     const QString settingsFile = config.filePath(QStringLiteral("Lindqvark/Wheelsight.conf"));
@@ -320,6 +323,13 @@ TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
                                           QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                           QStringLiteral("Generator Levels")};
         EXPECT_FALSE(session.xdotool(waitForTheTable).isEmpty());
+        // The icon a task bar shows, on both windows: its width and height.
+        for (const QString title : {"^Generator Levels", "^Tevo Wheelsight"}) {
+            const QByteArray window = session.xdotool({"search", "--onlyvisible", "--name", title}).split('\n').front();
+            const QByteArray icon = session.client("xprop", {"-id", window, "-f", "_NET_WM_ICON", "32c", " = $0, $1\n", "_NET_WM_ICON"});
+            EXPECT_TRUE(QRegularExpression(R"(^_NET_WM_ICON\(CARDINAL\) = (\d+), \1$)").match(QString::fromLatin1(icon.trimmed())).hasMatch())
+                << title.toStdString() << ": " << icon.toStdString();
+        }
         QTest::qWait(1000);
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(20000));

@@ -11,7 +11,7 @@
 namespace ws {
 namespace {
 
-TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
+TEST(StartOptionsTest, AcceptsDemoReplayHelpVersionAndQtsOwnOptionsOnly) {
     QTemporaryDir dir;
     const QString recording = dir.filePath(QStringLiteral("generator.wav"));
     QFile file(recording);
@@ -40,6 +40,12 @@ TEST(StartOptionsTest, AcceptsDemoReplayHelpAndVersionOnly) {
         {{"-v", "--demo"}, false, 0, false, {}, "wheelsight " WHEELSIGHT_VERSION "\n"},
         {{"--verbose"}, false, 2, false, {}, "Unknown option 'verbose'."},
         {{"--demo", "table.vra", "other.vra"}, false, 2, false, {}, "Unexpected argument: other.vra"},
+        // Qt's own options pass, in the forms Qt reads them.
+        {{"-platform", "offscreen", "--demo"}, true, 0, true, {}, {}},
+        {{"-style", "fusion"}, true, 0, false, {}, {}},
+        {{"-style=fusion", "-reverse"}, true, 0, false, {}, {}},
+        {{"--stylesheet", "dark.qss", "-qwindowgeometry", "640x480+0+0"}, true, 0, false, {}, {}},
+        {{"-stile", "fusion"}, false, 2, false, {}, "Unknown option 'stile'."},
     };
     for (const Case& c : cases) {
         int exitCode = -1;

@@ -1,6 +1,6 @@
 // What a user's system gets from the build: the files `cmake --install` puts in place, checked
 // by the desktop's own validators, the manual pages against the programs' --help, and the
-// Debian package with its dependencies.
+// Debian package built from debian/ with its dependencies, checked by lintian.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/QtPrinters.h"
@@ -21,12 +22,14 @@ struct ProgramRun {
     QString output;  // standard output and error together
 };
 
-ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = {}) {
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QString& folder = {},
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(), int timeoutMs = 600000) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
     if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     process.start(program, arguments);
-    if (!process.waitForFinished(600000)) return {-1, program + " did not finish: " + process.errorString()};
+    if (!process.waitForFinished(timeoutMs)) return {-1, program + " did not finish: " + process.errorString()};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAll())};
 }
@@ -47,6 +50,7 @@ const QStringList kInstalledFiles = {
     "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
     "share/icons/hicolor/48x48/apps/" + kAppId + ".png",
     "share/icons/hicolor/256x256/apps/" + kAppId + ".png",
+    "share/mime/packages/" + kAppId + ".xml",
     "share/man/man1/wheelsight.1",
     "share/man/man1/wheelsight-measure.1",
 };
@@ -62,7 +66,9 @@ TEST(PackagingTest, InstallHoldsEveryFileAndPassesTheDesktopValidators) {
     EXPECT_EQ(desktop.exitCode, 0) << desktop.output.toStdString();
     EXPECT_TRUE(desktop.output.isEmpty()) << "no warnings or hints: " << desktop.output.toStdString();
     const QString entry = readText(desktopFile);
-    EXPECT_TRUE(entry.contains("\nExec=wheelsight\n"));
+    EXPECT_TRUE(entry.contains("\nExec=wheelsight %f\n"));
+    EXPECT_TRUE(entry.contains("\nMimeType=application/x-wheelsight-table;\n"));
+    EXPECT_TRUE(entry.contains("\nStartupNotify=true\n"));
     EXPECT_TRUE(entry.contains("\nIcon=" + kAppId + "\n"));
     EXPECT_TRUE(entry.contains(QRegularExpression("\nCategories=.*Audio;.*Engineering;")));
 
@@ -78,6 +84,22 @@ TEST(PackagingTest, InstallHoldsEveryFileAndPassesTheDesktopValidators) {
         EXPECT_EQ(icon.size(), QSize(size, size));
         EXPECT_TRUE(icon.hasAlphaChannel());
     }
+
+    // Table files are recognised by their name, and open with the program.
+    const QString share = prefix.filePath("share");
+    const ProgramRun mime = runProgram(QStringLiteral("update-mime-database"), {share + "/mime"});
+    ASSERT_EQ(mime.exitCode, 0) << mime.output.toStdString();
+    EXPECT_TRUE(readText(share + "/mime/globs2").contains(":application/x-wheelsight-table:*.vra"));
+    const ProgramRun applications = runProgram(QStringLiteral("update-desktop-database"), {share + "/applications"});
+    ASSERT_EQ(applications.exitCode, 0) << applications.output.toStdString();
+    QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    session.insert("XDG_DATA_HOME", prefix.filePath("home"));
+    session.insert("XDG_DATA_DIRS", share);
+    session.insert("XDG_CONFIG_HOME", prefix.filePath("config"));
+    session.insert("XDG_CONFIG_DIRS", prefix.filePath("etc"));
+    session.remove("XDG_CURRENT_DESKTOP");
+    const ProgramRun opener = runProgram(QStringLiteral("xdg-mime"), {"query", "default", "application/x-wheelsight-table"}, {}, session);
+    EXPECT_EQ(opener.output, kAppId + ".desktop\n");
 
     // The installed programs run from their new place.
     for (const QString program : {"wheelsight", "wheelsight-measure"}) {
@@ -130,26 +152,56 @@ TEST(PackagingTest, ManualPagesDescribeExactlyTheOptionsOfHelp) {
     }
 }
 
-TEST(PackagingTest, DebianPackageDependsOnTheLibrariesTheProgramsLink) {
+// The package the distribution's tools build from debian/, in a copy of the source tree, without
+// the tests (they run here, and in the build by hand). Lintian finds no error and no warning.
+TEST(PackagingTest, DebianPackageBuildsPassesLintianAndDependsOnTheLinkedLibraries) {
+    if (qEnvironmentVariableIsSet("DEB_RULES_REQUIRES_ROOT")) GTEST_SKIP() << "runs inside a package build, which cannot build itself";
+    for (const char* tool : {"dpkg-buildpackage", "dh", "lintian"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing (scripts/install-deps test installs debhelper, dpkg-dev and lintian)";
     QTemporaryDir output;
-    const ProgramRun cpack = runProgram(QStringLiteral(CPACK_COMMAND), {"-G", "DEB", "-B", output.path(), "--config", WHEELSIGHT_BUILD_DIR "/CPackConfig.cmake"},
-                          WHEELSIGHT_BUILD_DIR);
-    ASSERT_EQ(cpack.exitCode, 0) << cpack.output.toStdString();
-    const QStringList packages = QDir(output.path()).entryList({"wheelsight_*.deb"});
-    ASSERT_EQ(packages.size(), 1) << cpack.output.toStdString();
-    const QString deb = output.filePath(packages.front());
-    EXPECT_EQ(packages.front(), "wheelsight_" WHEELSIGHT_VERSION "_amd64.deb");
+    const QString tree = output.filePath("wheelsight");
+    ASSERT_TRUE(QDir().mkpath(tree));
+    const ProgramRun copy = runProgram(QStringLiteral("sh"), {"-c", "tar -C \"$1\" --exclude=./.git --exclude='./build*' --exclude='./obj-*' "
+                                                                  "--exclude=./debian/wheelsight --exclude=./debian/.debhelper -cf - . | tar -C \"$2\" -xf -",
+                                                                  "sh", WHEELSIGHT_SOURCE_DIR, tree});
+    ASSERT_EQ(copy.exitCode, 0) << copy.output.toStdString();
 
-    const ProgramRun depends = runProgram(QStringLiteral("dpkg-deb"), {"--field", deb, "Depends"});
-    ASSERT_EQ(depends.exitCode, 0) << depends.output.toStdString();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DEB_BUILD_OPTIONS", "nocheck parallel=2");
+    environment.remove("DEBFULLNAME");
+    environment.remove("DEBEMAIL");
+    // Repeated runs compile from the cache where ccache is installed.
+    if (!QStandardPaths::findExecutable("ccache").isEmpty()) {
+        environment.insert("CMAKE_CXX_COMPILER_LAUNCHER", "ccache");
+        environment.insert("CCACHE_BASEDIR", output.path());
+    }
+    const ProgramRun build = runProgram(QStringLiteral("dpkg-buildpackage"), {"-us", "-uc", "-b"}, tree, environment, 3600000);
+    ASSERT_EQ(build.exitCode, 0) << build.output.right(6000).toStdString();
+    const QString deb = output.filePath("wheelsight_" WHEELSIGHT_VERSION "-1_amd64.deb");
+    ASSERT_TRUE(QFile::exists(deb)) << QDir(output.path()).entryList().join(' ').toStdString();
+
+    const ProgramRun lintian = runProgram(QStringLiteral("lintian"), {deb});
+    const QStringList complaints = lintian.output.split('\n').filter(QRegularExpression("^[EW]: "));
+    EXPECT_TRUE(complaints.isEmpty()) << lintian.output.toStdString();
+
+    const ProgramRun fields = runProgram(QStringLiteral("dpkg-deb"), {"--field", deb, "Depends", "Maintainer"});
+    ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
     for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
                                 "libportaudio2", "libfftw3-single3", "libsndfile1"})
-        EXPECT_TRUE(depends.output.contains(QRegularExpression(QStringLiteral("(^|, )%1( |,|$)").arg(QRegularExpression::escape(library)))))
-            << library << " in " << depends.output.toStdString();
+        EXPECT_TRUE(fields.output.contains(QRegularExpression(QStringLiteral("(: |, )%1( |,|$)").arg(QRegularExpression::escape(library)),
+                                                              QRegularExpression::MultilineOption)))
+            << library << " in " << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(QRegularExpression("Maintainer: .*@[a-z.]*\\.invalid>")))
+        << "a placeholder nobody owns when the builder names no one: " << fields.output.toStdString();
 
     const ProgramRun contents = runProgram(QStringLiteral("dpkg-deb"), {"--contents", deb});
     ASSERT_EQ(contents.exitCode, 0) << contents.output.toStdString();
-    for (const QString& file : kInstalledFiles) EXPECT_TRUE(contents.output.contains("./usr/" + file + "\n")) << file.toStdString();
+    for (QString file : kInstalledFiles) {
+        if (file.startsWith("share/man/")) file += ".gz";
+        EXPECT_TRUE(contents.output.contains("./usr/" + file + "\n")) << file.toStdString();
+    }
+    EXPECT_TRUE(contents.output.contains("./usr/share/doc/wheelsight/copyright\n"));
 }
 
 }  // namespace

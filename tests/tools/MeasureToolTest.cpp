@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -369,6 +371,8 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
         {"leakage limit above 0 dB", {path("ok.wav"), "-o", path("out.vra"), "--report", path("r.csv"), "--leakage-limit", "5"},
          "--leakage-limit takes a number from -100 to 0", 2},
         {"no output", {path("ok.wav")}, "usage", 2},
+        {"an unknown option", {path("ok.wav"), "-o", path("out.vra"), "--colour", "red"}, "Unknown option 'colour'.", 2},
+        {"a Qt option", {path("ok.wav"), "-o", path("out.vra"), "-platform", "xcb"}, "Unknown option", 2},
         {"stereo without --channel", {path("stereo.wav"), "-o", path("out.vra"), "--export", path("out.txt")}, "has 2 channels. Choose the probe's channel with --channel N (1 to 2).", 1},
         {"a channel the recording lacks", {path("stereo.wav"), "-o", path("out.vra"), "--channel", "3"}, "has 2 channels: there is no channel 3.", 1},
         {"channel 0", {path("ok.wav"), "-o", path("out.vra"), "--channel", "0"}, "--channel takes a channel number", 2},
@@ -419,6 +423,84 @@ TEST_F(MeasureToolTest, AFullDiskWritesNeitherOutput) {
     EXPECT_TRUE(err.contains(QStringLiteral("\"%1/out.txt\": No space left on device. Nothing was saved.").arg(disk))) << err.toStdString();
     ASSERT_FALSE(out.isEmpty());
     EXPECT_EQ(out, QStringList{"exit 1"}) << "the disk holds no file afterwards";
+}
+
+// Run from cron or a container, with no desktop session around it, a run that succeeds says
+// nothing on standard error.
+TEST_F(MeasureToolTest, ACleanRunInABareEnvironmentPrintsNoWarning) {
+    ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 0, 0, 1.0)));
+    QProcessEnvironment bare;
+    bare.insert("PATH", "/usr/bin:/bin");
+    bare.insert("HOME", dir.path());
+    QProcess process;
+    process.setProcessEnvironment(bare);
+    process.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), {path("ok.wav"), "-o", path("out.vra")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "");
+    EXPECT_TRUE(QFile::exists(path("out.vra")));
+}
+
+// A pipe named as an output stays a pipe: the table is written into it, and the other outputs
+// are moved into place as usual.
+TEST_F(MeasureToolTest, AnOutputThatIsNotARegularFileIsWrittenIntoNotReplaced) {
+    ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 0, 0, 1.0)));
+    const QString pipe = path("table.pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess reader;
+    reader.start("cat", {pipe});
+    ASSERT_TRUE(reader.waitForStarted());
+    const ToolRun run = runTool({path("ok.wav"), "-o", pipe, "--report", path("r.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const bool readerEnded = reader.waitForFinished(10000);
+    if (!readerEnded) reader.kill();
+    EXPECT_TRUE(readerEnded) << "the pipe was never written";
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    QFile fromPipe(path("from-pipe.vra"));
+    ASSERT_TRUE(fromPipe.open(QIODevice::WriteOnly));
+    fromPipe.write(reader.readAllStandardOutput());
+    fromPipe.close();
+    load(fromPipe.fileName());
+    EXPECT_NE(TextToNumber(table.cell(ColLevel, 46)), 0.0) << "the measured table came through the pipe";
+    EXPECT_TRUE(QFile::exists(path("r.csv")));
+}
+
+// Beyond the file size limit the run fails with the reason, writes nothing and leaves no staging
+// folder behind; a staging folder that a killed run left is removed by the next, while that of a
+// run still going stays.
+TEST_F(MeasureToolTest, StagingSurvivesTheFileSizeLimitAndKilledRuns) {
+    ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 0, 0, 1.0)));
+    const QString out = path("out/out.vra");
+    ASSERT_TRUE(QDir().mkpath(path("out")));
+    const QString tool = QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure");
+    const auto stagingFolders = [this] {
+        return QDir(path("out")).entryList({".wheelsight-measure-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QProcess limited;
+    limited.start("sh", {"-c", "ulimit -f 1 && exec \"$@\"", "sh", tool, path("ok.wav"), "-o", out});
+    ASSERT_TRUE(limited.waitForFinished(120000));
+    EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(limited.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(limited.readAllStandardError()).contains("File too large"));
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_EQ(stagingFolders(), QStringList());
+
+    QProcess ended;
+    ended.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString endedPid = QString::fromLatin1(ended.readAllStandardOutput()).trimmed();
+    const QString killed = ".wheelsight-measure-" + endedPid + "-a1b2c3";
+    const QString running = ".wheelsight-measure-" + QString::number(QCoreApplication::applicationPid()) + "-d4e5f6";
+    for (const QString& stage : {killed, running}) {
+        ASSERT_TRUE(QDir().mkpath(path("out/") + stage));
+        QFile staged(path("out/") + stage + "/out.vra");
+        ASSERT_TRUE(staged.open(QIODevice::WriteOnly));
+    }
+    const ToolRun run = runTool({path("ok.wav"), "-o", out});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(stagingFolders(), QStringList{running});
 }
 
 }  // namespace

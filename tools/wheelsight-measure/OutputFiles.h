@@ -21,7 +21,9 @@ bool SameFile(const QString& a, const QString& b);
 QString CannotWrite(const QString& path);
 
 // Writes every file beside its destination first, and moves them into place only when all were
-// written. Empty on success, else a message that says which files, if any, were written.
+// written; a destination that is not a regular file (a pipe, a device) is written into instead,
+// before the others are moved. Staging folders left by runs that were killed are removed first.
+// Empty on success, else a message that says which files, if any, were written.
 QString WriteAllOrNone(const std::vector<OutputFile>& files);
 
 }  // namespace ws

@@ -1,8 +1,11 @@
 // wheelsight-measure: measures a recording of a tonewheel generator with the program's own
 // acquisition tick and writes the level table.
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -45,21 +48,19 @@ std::optional<int> channelOption(const QCommandLineParser& parser) {
     return std::nullopt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The views of the tick are drawn off screen; text needs a platform but never a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QStringLiteral(WHEELSIGHT_VERSION));
+// The options of the command line; nothing, after the help, the version or a message, when the
+// program should end at once with exitCode.
+std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments, int& exitCode) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Measures a recording of a tonewheel generator (8000 to 384000 samples per second, converted to 44100) tick by tick, as the "
         "analyser does with its input, and writes the level table."));
-    parser.addHelpOption();
-    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("RECORDING"), QStringLiteral("The recording to measure (WAV, FLAC, ...)."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Shows the program's version."));
     parser.addOptions({
+        help,
+        version,
         {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("The table file to write."), QStringLiteral("TABLE.vra")},
         {QStringLiteral("table"), QStringLiteral("Start from this table file instead of the default table."), QStringLiteral("START.vra")},
         {QStringLiteral("export"), QStringLiteral("Also write the Scaled column to this text file."), QStringLiteral("SCALED.txt")},
@@ -76,14 +77,26 @@ int main(int argc, char** argv) {
         {QStringLiteral("leakage-limit"), QStringLiteral("Report: flag leakage above this many dB (default -35)."),
          QStringLiteral("DB")},
     });
-    parser.process(app);
 
+    exitCode = kExitUsage;
+    const QString usage = QStringLiteral(
+        "usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
+        "[--channel N] [--gain G] [--fine F] [--shift S] [--report REPORT.csv|REPORT.pdf] "
+        "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB]");
+    if (!parser.parse(arguments)) {
+        printError(parser.errorText());
+        printError(usage);
+        return std::nullopt;
+    }
+    if (parser.isSet(help) || parser.isSet(version)) {
+        exitCode = 0;
+        std::fputs(parser.isSet(help) ? qPrintable(parser.helpText()) : "wheelsight-measure " WHEELSIGHT_VERSION "\n", stdout);
+        return std::nullopt;
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1 || !parser.isSet(QStringLiteral("output"))) {
-        printError(QStringLiteral("usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
-                                  "[--channel N] [--gain G] [--fine F] [--shift S] [--report REPORT.csv|REPORT.pdf] "
-                                  "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB]"));
-        return kExitUsage;
+        printError(usage);
+        return std::nullopt;
     }
     const auto gain = numberOption(parser, QStringLiteral("gain"), 100.0, 0.000001, 125.0);
     const auto fine = numberOption(parser, QStringLiteral("fine"), 10.0, -25.0, 25.0);
@@ -93,11 +106,11 @@ int main(int argc, char** argv) {
     const auto levelLimit = numberOption(parser, QStringLiteral("level-limit"), defaults.levelDb, 0.0, 100.0);
     const auto thdLimit = numberOption(parser, QStringLiteral("thd-limit"), defaults.thdPercent, 0.0, 100.0);
     const auto leakageLimit = numberOption(parser, QStringLiteral("leakage-limit"), defaults.leakageDb, -100.0, 0.0);
-    if (!gain || !fine || !shift || !channel || !levelLimit || !thdLimit || !leakageLimit) return kExitUsage;
+    if (!gain || !fine || !shift || !channel || !levelLimit || !thdLimit || !leakageLimit) return std::nullopt;
     const QString report = parser.value(QStringLiteral("report"));
     if (parser.isSet(QStringLiteral("report")) && !ws::IsReportFileName(report)) {
         printError(QStringLiteral("--report takes a file name ending in .csv or .pdf, not \"%1\".").arg(report));
-        return kExitUsage;
+        return std::nullopt;
     }
 
     ws::MeasureOptions options;
@@ -111,6 +124,34 @@ int main(int argc, char** argv) {
     options.shift = *shift;
     options.report = report;
     options.limits = ws::ReportLimits{*levelLimit, *thdLimit, *leakageLimit, defaults.pitchCents};
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write beyond the file size limit (ulimit -f) then fails with "File too large", which the
+    // run reports like any other write error, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::optional<ws::MeasureOptions> parsed;
+    {
+        // The command line is read before a platform is loaded, so --help, --version and a wrong
+        // option need nothing of the machine.
+        const QCoreApplication core(argc, argv);
+        int exitCode = 0;
+        parsed = parseCommandLine(QCoreApplication::arguments(), exitCode);
+        if (!parsed) return exitCode;
+    }
+    const ws::MeasureOptions& options = *parsed;
+    // Without a desktop session (cron, a container) Qt warns that XDG_RUNTIME_DIR is not set and
+    // makes a folder in /tmp that stays; the run needs none of it, so it gets a private folder
+    // that goes with it.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtime.emplace().isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    // The views of the tick are drawn off screen; text needs a platform but never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication app(argc, argv);
 
     // Progress on a terminal for long recordings, one update per per cent.
     int shownPercent = -1;
