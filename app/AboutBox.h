@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About dialog: created once at start-up, then only shown (not modal) and hidden.
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's values kept from one run to the next, under QSettings("Lindqvark",
 // "Wheelsight") (the registry key HKEY_CURRENT_USER\Software\Lindqvark\Wheelsight on Windows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program started from the desktop's menu has no terminal. When the window system cannot be
 // reached (no display, a platform plugin or one of its libraries missing), Qt ends the program

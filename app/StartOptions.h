@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the command line chose: the extra input devices beside the recording devices, and a
 // table file to open.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows in the status bar the hint of the control under the mouse pointer. A control without a
 // hint of its own shows that of its nearest enclosing control that has one (so a label shows its

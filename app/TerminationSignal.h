@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets the desktop session, a service manager or a terminal end the program as the user would:
 // SIGTERM, SIGHUP (the terminal or session went away) and SIGINT run a handler on the

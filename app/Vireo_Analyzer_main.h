@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window "Tevo Wheelsight": the instruments, switches, sliders and menus; start-up
 // (FormCreate, run by the constructor) and shutdown (FormDestroy, run when the window closes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The capture controls that audio capture and the capture step work with, over the main
 // window's widgets. Each refers to a widget the window owns and lives no longer than it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: reads the command line, creates the main window (which runs start-up and the
 // About dialog's creation) and runs the event loop until the main window closes.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main of every benchmark program: runs the benchmarks with this program's default
 // arguments, which any argument given on the command line overrides (a later flag wins).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the messages a benchmarked window would show, so that a run that met one can say so.
 #include <QStringList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capture step and the whole acquisition tick on a live recording engine, fed in real time
 // by the simulated tonewheel generator, whose samples are computed on the measuring thread as
 // they come due; and one second of the simulated generator's samples. Ten repetitions unless

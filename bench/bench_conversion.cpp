@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What bringing other rates to 44100 per second costs: the converter on one second of a
 // device's 20 ms blocks at 48000 and 96000 (target: under 2 ms of CPU a second of audio), and
 // the measuring tool on a five-minute sweep recorded at 48000 against the same at 44100

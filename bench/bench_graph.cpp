@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen graph: a new selection (what a mouse move with a button held costs) and a valid
 // tick's new measurement.
 #include <benchmark/benchmark.h>

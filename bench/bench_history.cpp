@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An hour of measuring as the table's undo history sees it: 60000 acquisition ticks 60 ms apart
 // over the 91 measured tonewheels, run once through the real tick and analysis with the spectrum
 // each tonewheel's sine gives, and what each tick did to the table noted. Two ways of working: a

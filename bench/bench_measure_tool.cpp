@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // wheelsight-measure over a 5-minute sweep of all 91 tonewheels (3.3 s each, with harmonics and a
 // neighbour leaking in), with the generator report (--report, which analyses every tonewheel's
 // longest steady stretch) against without it (target: under 2 times). The time is the tool's CPU

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the per-tick measurement work: the 4096-point spectrum (and planning it), the analysis
 // with its whole drawing into the designed 483 x 238 view, one whole acquisition tick with a
 // supplied capture, which draws only what moves over the kept still parts, the run record of a

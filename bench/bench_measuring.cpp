@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One second of measuring as the program does it: the main window recording from the simulated
 // tonewheel generator, 17 acquisition ticks 60 ms apart, each followed by the painting it causes
 // (offscreen). Paced in real time, so that every tick finds new samples and every view has

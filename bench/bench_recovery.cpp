@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keeping the recovery file costs the user-interface thread: one write of a measured
 // 97-row table and its run through QSaveFile (target: under 1 ms), and the text alone.
 #include <QCoreApplication>

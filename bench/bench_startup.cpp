@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main window as the program runs it with --demo: from the window's
 // construction (the whole start-up sequence) to the end of the first acquisition tick, which the
 // 60 ms refresh timer runs; as counters the construction alone, and the first start of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Not a benchmark: the least that showing what the program shows costs on this machine. A window
 // of the main window's size repaints the scope's and the spectrum's areas from still images every
 // 60 ms and, given a device name, keeps a recording from that device open as the program does;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the "Input Device" menu as the program builds it, one device a line: its number (the
 // settings value AudioInputIdx) and its name. bench/cpu-while-measuring finds the device to
 // remember this way, since the PortAudio devices differ from one machine to the next.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three integer conventions every pixel position in the views is given in.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing surface every view draws on: the screen images, the printer pages and the tests'
 // recording canvas. Coordinates are pixels of the target, (0, 0) at the top left.

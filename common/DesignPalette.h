@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The light colours the windows were designed in. The readouts, lamps and table headers have fixed
 // colours chosen against these; a window that took the desktop's colours instead (a dark scheme)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The still parts of a view (background, grid, labels), drawn once per variant and size into an
 // image and kept: a tick copies them under what moves instead of drawing them again. Used on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keyboard mnemonics in menu captions: "&" before a character makes Alt plus that character
 // choose the item, and "&&" stands for one "&" shown as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/QPainterCanvas.h"
 
 #include "common/KeptBackgrounds.h"

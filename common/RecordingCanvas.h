@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A canvas for tests: draws nothing, records every operation with its coordinates and the
 // canvas state at that moment, and measures text with fixed metrics so layouts are exact.

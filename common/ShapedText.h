@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text shaped once and kept. The screen views and the level grid draw mostly the same texts
 // every 60 ms, and shaping is the costliest part of drawing text. Used on the user-interface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where windows go on the screens: stored positions kept reachable, stored heights kept on the
 // screen, and the first place of a window beside another. Pure geometry on frame rectangles in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Selecting tonewheels and drawing levels with the mouse in the level graph. The main window's
 // DrawingBox handlers gather the pointer, the buttons held, the EDIT switch and Rec Shift and

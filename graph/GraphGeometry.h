@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the level graph lies in its drawing area, and the mappings between pixels, tonewheels
 // and levels. Owned by the main window (one record for the screen and the printer alike) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printed graph page: a title, the graph in the print scheme inside a black frame, a legend
 // and the date of printing. Drawn onto any canvas, so tests draw pages without a printer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The colours of the level graph in its two schemes: 0 for the dark screen, 1 for paper.
 #include <array>

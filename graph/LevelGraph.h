@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The level graph: tonewheels 1 to 91 along x, mV up y, four curves of dots from the level
 // table. One routine draws it onto any canvas at any origin and size: the screen image

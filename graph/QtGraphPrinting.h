@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing the level graph on one page through the platform's print dialog and printer (or a
 // PDF file).

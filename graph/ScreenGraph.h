@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The screen graph: DrawGraph in the screen scheme over the whole of GraphBitmap, redrawing only
 // the columns of the tonewheels whose picture changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 60 ms acquisition tick: capture, analysis, indicators, the measured tonewheel's table row,
 // and the deferred rescale and redraw requests.

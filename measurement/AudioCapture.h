@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the program does with the recording library besides reading data: the version
 // check, the "Input Device" menu and reselecting the remembered device at start-up, starting a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main-window controls that audio capture and the capture step work with. The window
 // implements them over its widgets; tests use plain values.

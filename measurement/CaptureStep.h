@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first step of every acquisition tick: fetch the newest samples, spectrum and peak level
 // from the recording, judge whether the input is steady, and draw the triggered oscilloscope

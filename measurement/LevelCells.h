@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the acquisition tick needs of the level table: cell texts and the current cell. The
 // table model implements it; the tick does not depend on the table's window or files.

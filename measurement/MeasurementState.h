@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values that capture, analysis, the acquisition tick, the table and the graph share.
 // One instance, owned by the main window and passed by reference; user-interface thread only.

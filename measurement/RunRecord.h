@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the valid ticks of this run measured of each tonewheel beyond the table's level and
 // harmonics: frequency, clipping, and the analysis of its longest steady stretch. Kept beside

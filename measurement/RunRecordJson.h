@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run's record as JSON, so that the run survives in the recovery file: every valid tick's
 // frequency of each tonewheel, whether it clipped, and the analysis of its longest steady

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The oscilloscope view: dark bands and grid, the time-base label and the sample trace.
 #include <QImage>

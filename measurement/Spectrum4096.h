@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 4096-point magnitude spectrum the analysis constants are tuned to: Hann window over the
 // newest 4096 samples scaled to +-1.0, real-to-complex FFT, magnitude of bin k = 2 |X_k| / 4096,

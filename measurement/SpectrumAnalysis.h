@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns the spectrum of one tick into the measurement (peak frequency, harmonics, recognised
 // tonewheel, validity) and draws the spectrum view.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spectrum view on its screen image (SpectrumBitmap): the still parts are drawn once per
 // axis mode and size and kept; a tick puts them back where the last trace and markers were and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The generator report's own reading of one tonewheel: a long steady stretch of its recording
 // seen through a 4-term Blackman-Harris window, where the 60 ms instrument sees 93 ms through a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tonewheel numbers written compactly for people: runs of consecutive numbers as "first-last".
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed facts of every tonewheel, compiled in and never changed at run time.
 #include <QString>

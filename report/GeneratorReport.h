@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The generator report: one row per tonewheel 1 to 91 with the table's levels, this run's
 // frequency, harmonics, leakage and clipping from the analysis of its steady stretches (or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing the generator report as a file: CSV or PDF, chosen by the file's suffix.
 #include <QSize>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printed generator report after its graph page: the summary and every row that carries a
 // flag, on as many pages as they need. Drawn onto any canvas, so tests draw pages without a file.

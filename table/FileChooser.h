@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialogs of the table window, behind an interface so that every file action can run
 // without a dialog on screen.

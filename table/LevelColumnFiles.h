@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Filling and exporting single columns of the table: the generator table files of the organ
 // module (.vrg) and plain text files of one level per line.

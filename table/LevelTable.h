@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The level table: the program's one store of per-tonewheel values, every value a text cell.
 // Row 0 holds the headers, row r belongs to tonewheel r; columns 0 to 4 and row 0 are fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question before a file that does not look like a level table is opened, behind an
 // interface so that Open Table can run without a message box on screen.

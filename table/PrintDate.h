@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The moment of printing as the printouts write it: the user's locale (not the program's number
 // format), short date and long time; and the line under it that names what shaped the numbers.

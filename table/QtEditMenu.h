@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Edit menu of both windows: Undo and Redo of the table's one history.
 class QAction;

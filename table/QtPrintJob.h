@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One print job on a printer already set up (by a print dialog, or for a PDF file), shared by
 // the table and the graph printouts.

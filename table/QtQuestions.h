@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table's questions as modal message boxes, standing over their parent window while it is
 // visible, else over the active window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables opened or saved last, newest first, as "Open Recent" lists them.
 #include <QString>

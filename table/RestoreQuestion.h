@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question at start-up whether the unsaved table an earlier run left behind comes back,
 // behind an interface so that start-up can run without a message box on screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One step of the level table's undo history: the cells, rows and file name a command of the
 // program changed, with their texts before and after. Recorded while the command runs (the table

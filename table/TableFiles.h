@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Table files (.vra): one line per table row from the header row down, every cell quoted.
 #include <QString>

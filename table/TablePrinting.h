@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The printed level table: two pages, rows 1 to 61 and 62 to the last, each with a title, the
 // header row, the rows in the columns' colours on alternating bands, a frame with column lines

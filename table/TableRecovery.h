@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recovery file: while the level table holds unsaved changes, its whole content, the file it
 // came from and the run's record are kept in the user's data folder, so that a program that was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files as lists of lines, the way every table-related file is read and written.
 #include <QByteArray>

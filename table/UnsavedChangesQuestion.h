@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question before a command discards changes of the table that were not saved, behind an
 // interface so that every command can run without a message box on screen.

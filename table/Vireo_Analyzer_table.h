@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Generator Levels" window: the level grid, its menu and its file actions.
 #include <QMainWindow>

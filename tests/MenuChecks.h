@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What tests of menus check beyond the captions: keyboard mnemonics.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recordings with known content for the analysis tests: sums of sines at 44100 samples per
 // second, rounded to 16 bits.

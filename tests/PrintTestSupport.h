@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for tests of printouts: a notifier that records, answering a print dialog, and the page
 // count of a PDF file.

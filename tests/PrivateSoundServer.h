@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A private PulseAudio daemon with a null sink "probe", for tests of a real sound server paced in
 // real time; the ALSA device "pulse" records the sink's monitor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the table's questions from a script instead of a message box.
 #include <QStringList>

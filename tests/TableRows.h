@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every cell text of a level table, row by row: what tests compare whole tables by.
 #include <QStringList>

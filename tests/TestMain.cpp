@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: a QApplication exists for the whole run, since fonts, images with text, printers
 // and windows need one. Runs on the offscreen platform unless told otherwise.
 #include <gtest/gtest.h>

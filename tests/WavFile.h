@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes the recordings the tests play: WAV files made with libsndfile, 16-bit PCM from short
 // samples, 32-bit floating point from float samples.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A panel with a bevelled edge that holds other controls. With a caption and colours of its own
 // it doubles as a lamp (LED_Valid).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A horizontal bar meter: a scale from minimum to maximum with a coloured sector in its middle,
 // a pointer at the value, a title and the value written by a mask with its unit.

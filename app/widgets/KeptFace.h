@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The still face of an instrument (frame, scale, title), drawn once into a pixmap and kept, so a
 // repaint for a new value copies it and draws only the pointer and the value. User-interface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows an off-screen view bitmap at (0, 0) and reports the mouse. The view is drawn completely
 // into the bitmap elsewhere; painting only copies it, so no half-drawn frame is ever visible.

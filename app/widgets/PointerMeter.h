@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An analogue pointer meter: an arc scale with numbered major marks, a title and unit on the
 // face, and the value written by a mask. The pointer follows the value through a first-order

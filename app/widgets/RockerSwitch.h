@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rocker switch with a lamp and a caption (STOP, EDIT, LOG/LIN). A user's click toggles the
 // checked state first and then emits clicked(), so the handler sees the new state; setting the

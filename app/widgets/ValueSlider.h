@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A vertical slider for a value in a range, with a caption above and the value written below
 // by a number mask and a unit ("100 %"). Values are doubles; a value set from code is kept as

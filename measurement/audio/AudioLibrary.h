@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording library as the program uses it: fourteen numbered operations, called one at a
 // time from the user-interface thread. RecordingEngine implements them over every kind of

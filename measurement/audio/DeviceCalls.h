@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one thread on which the program calls the system's audio libraries (PortAudio, and through
 // it ALSA and a sound server's plugin). Those calls wait without a limit of their own on a sound

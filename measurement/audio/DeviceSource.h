@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording device as the engine sees it: something that, once started, delivers mono samples
 // at 44100 per second to a sink (converted, when the device runs at another rate), on a thread

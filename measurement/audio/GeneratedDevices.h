@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Devices whose samples are computed rather than recorded: the simulated tonewheel generator and
 // a replayed recording.

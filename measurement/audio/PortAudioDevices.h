@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording devices of the system, through PortAudio. Every PortAudio call runs on the
 // device thread (DeviceCalls): a sound server that hangs holds up that thread, never the

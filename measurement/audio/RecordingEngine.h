@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one implementation of the recording library, for every kind of device. The device records
 // into a RecordingRing on its own thread; every other call runs on the user-interface thread.

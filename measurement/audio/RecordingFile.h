@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One channel of a recording file (WAV, FLAC, anything libsndfile reads) as a source of mono
 // samples at 44100 per second. Channels are never mixed: a probe on one channel of a stereo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The newest samples of the recording, as 16-bit values after the input gain. One writer (the
 // device's thread, or the reader itself for computed samples) and one reader (the user-interface

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Brings one channel of samples at another rate to the 44100 per second that the analysis is
 // built on (its 4096-point spectrum, bin width and peak window), with libsoxr at high quality:

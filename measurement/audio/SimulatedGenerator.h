@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A simulated tonewheel generator, so the whole program can be seen working without a probe:
 // it sounds tonewheels 1 to 91 in turn, each for about a second, at levels near their factory

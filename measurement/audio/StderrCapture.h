@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holds back what libraries print on the standard error stream while one call runs. The sound
 // libraries under PortAudio (ALSA, JACK) report every device they look at and every server that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the main-window tests share: a home folder and settings location of their own, failures
 // recorded instead of shown in message boxes, and starting and ending the program's main window.

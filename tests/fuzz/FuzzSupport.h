@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every fuzz target shares: the readers take file names, so each input is written to a
 // file in a private temporary folder first; a broken promise aborts, which the fuzzer reports.

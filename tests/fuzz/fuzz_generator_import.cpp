@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator file import. The first byte picks the cap set (fields 3 to 6), the rest is the
 // file. A refused file changes nothing; an imported one changes only the Level column.
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level column import. The first byte picks the target (Ref or Level), the rest is the
 // file. A refused file changes nothing; an imported one changes only the target column, and
 // only with texts that read as numbers of zero or more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers written and read back. The first 8 bytes are a double, the next one a count of
 // decimals, the rest a text:
 // - the shortest form of a finite value reads back to exactly that value;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording reader over libsndfile: any file is either refused with a message or gives
 // samples that are all finite numbers, however the file was damaged.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table file reader: any file is either refused without changing the table, or read; what
 // was read saves to a file that reads back to the same table (a second save gives equal bytes).
 #include "FuzzSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stand-ins for the main window's controls and message boxes, a scripted recording library, a
 // recording device fed by hand and a sink that counts what a device delivers.

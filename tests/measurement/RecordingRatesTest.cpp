@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings at other rates than 44100 per second, converted on reading: the same tone reads the
 // same through the whole acquisition tick at any rate, and what cannot be read is refused.
 #include <gtest/gtest.h>

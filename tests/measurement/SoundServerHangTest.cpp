@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sound server that stops answering (a PulseAudio daemon stopped with SIGSTOP) while the
 // program records from it: every device call returns within 3 s, one box per attempt. Runs a
 // private daemon with a null sink under a temporary home; skipped where none can be started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The acquisition tick on a generator's samples, stepped by the test as the measuring tool steps
 // a recording: a stepped device on a recording engine at the designed input volume (0.8), STOP

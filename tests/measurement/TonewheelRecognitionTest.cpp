@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real path from samples to the recognised tonewheel: the window, scale and FFT of the
 // spectrum together with the analysis constants tuned to them.
 #include <gtest/gtest.h>

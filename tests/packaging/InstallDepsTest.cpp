@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scripts/install-deps on machines it must not harm: it runs with a PATH that holds only stand-ins
 // for dpkg-query (answering from a table of package states), apt-get (noting its calls), id and
 // sudo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user's system gets from the build: the files `cmake --install` puts in place, checked
 // by the desktop's own validators, the manual pages against the programs' --help, and the
 // Debian package built from debian/ with its dependencies, checked by lintian.

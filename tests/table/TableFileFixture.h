@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A reset level table and a temporary folder to write test files into.
 #include <gtest/gtest.h>

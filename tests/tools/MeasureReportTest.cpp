@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator report of wheelsight-measure, from recordings made here (44100 Hz mono).
 #include <gtest/gtest.h>
 

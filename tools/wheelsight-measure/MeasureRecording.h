@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measures a recording with the program's own acquisition tick, as if it were played into the
 // probe input: the recording is stepped 60 ms per tick without waiting for real time.

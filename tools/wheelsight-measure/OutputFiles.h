@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files a measuring run writes: checked before the first tick, and then written all or none,
 // so that a failure never leaves one output new and another old.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // wheelsight-measure: measures a recording of a tonewheel generator with the program's own
 // acquisition tick and writes the level table.
 #include <QCommandLineParser>
