@@ -19,6 +19,9 @@ namespace ws {
 
 namespace {
 
+// 24 dB above full scale: more headroom than any recording that is not damaged holds.
+constexpr float kLargestConvertedSample = 16.0f;
+
 constexpr std::size_t kReadFrames = 4096;
 
 // The sample rate a RIFF WAV header gives, read without libsndfile, which refuses a header whose
@@ -160,7 +163,11 @@ void RecordingFile::refill() {
         rewound = false;
         for (std::size_t i = 0; i < read; ++i) {
             const float sample = interleaved_[i * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel_)];
-            mono_[i] = std::isfinite(sample) ? sample : 0.0f;
+            const float finite = std::isfinite(sample) ? sample : 0.0f;
+            // A damaged floating-point file can hold values near the float limit, which the
+            // converter's filter sums would overflow to infinity. So far beyond full scale they
+            // are clipped later all the same.
+            mono_[i] = converter_ ? std::clamp(finite, -kLargestConvertedSample, kLargestConvertedSample) : finite;
         }
         pending_ = converter_ ? converter_->convert(mono_.data(), read) : std::span<const float>(mono_.data(), read);
         if (!pending_.empty()) return;

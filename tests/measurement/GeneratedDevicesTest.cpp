@@ -93,6 +93,20 @@ TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
     }
 }
 
+TEST_F(RecordingFileTest, SamplesNearTheFloatLimitStayNumbersThroughTheConverter) {
+    // Found by fuzzing: at another rate than 44100 such samples came out of the converter as
+    // infinity.
+    std::vector<float> damaged(4800, 0.25f);
+    for (std::size_t n = 0; n < damaged.size(); n += 7) damaged[n] = n % 2 == 0 ? 6e37f : -3e38f;
+    ASSERT_TRUE(writeWav(path("damaged48k.wav"), 48000, 1, damaged));
+    QString error;
+    auto file = RecordingFile::open(path("damaged48k.wav"), 0, false, error);
+    ASSERT_NE(file, nullptr) << error.toStdString();
+    std::vector<float> block(static_cast<std::size_t>(file->frames()));
+    file->render(block.data(), block.size());
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float sample) { return std::isfinite(sample); }));
+}
+
 TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
     ASSERT_TRUE(writeWav(path("4k.wav"), 4000, 1, std::vector<short>{100, 200}));
     QFile text(path("notes.wav"));
