@@ -156,12 +156,13 @@ void TableRecovery::restore(RecoveredTable recovered) {
     table_.state().RescalePending = false;
     table_.state().GraphRedrawPending = true;
     lastChange_ = recovered.lastChange;
+    sinceLastChange_.invalidate();
     write();
 }
 
 void TableRecovery::tableChanged() {
     if (table_.isModified()) {
-        lastChange_ = QDateTime::currentDateTime();
+        sinceLastChange_.start();
         // Changes that come while a write waits join it: at most one write per interval.
         if (!timer_.isActive()) timer_.start();
     } else {
@@ -186,7 +187,12 @@ void TableRecovery::discardLeftBehind() {
 
 void TableRecovery::write() {
     timer_.stop();
-    if (!lastChange_.isValid()) lastChange_ = QDateTime::currentDateTime();
+    if (sinceLastChange_.isValid()) {
+        lastChange_ = QDateTime::currentDateTime().addMSecs(-sinceLastChange_.elapsed());
+        sinceLastChange_.invalidate();
+    } else if (!lastChange_.isValid()) {
+        lastChange_ = QDateTime::currentDateTime();
+    }
     QSaveFile file(filePath_);
     const QByteArray bytes = RecoveryText(table_, run_, lastChange_);
     if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {

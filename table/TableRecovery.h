@@ -6,6 +6,7 @@
 // a lock beside the file; a second program started meanwhile finds the lock held and keeps no
 // recovery file of its own (it neither offers nor overwrites the first one's).
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
@@ -89,6 +90,9 @@ private:
     QLockFile lock_;
     QTimer timer_;
     QDateTime lastChange_;
+    // Started at every change: a tick changes several cells, and reading the clock is cheaper
+    // than a local date and time each time. The write turns it into lastChange_.
+    QElapsedTimer sinceLastChange_;
     bool fileWritten_ = false;
     bool failureReported_ = false;
 };

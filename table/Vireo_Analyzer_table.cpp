@@ -253,7 +253,7 @@ void TForm13::fillRecentMenu() {
         QAction* item = OpenRecent1->addAction(QStringLiteral("&%1 %2").arg(++number).arg(name));
         item->setStatusTip(QDir::toNativeSeparators(fileName));
         item->setEnabled(QFileInfo(fileName).isFile());
-        connect(item, &QAction::hovered, this, [this, item] { emit statusTextChanged(item->statusTip()); });
+        showHintOf(item);
         connect(item, &QAction::triggered, this, [this, fileName] { openTable(fileName); });
     }
     OpenRecent1->addSeparator();
