@@ -115,43 +115,38 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     : QMainWindow(parent),
       options_(options),
       ownNotifier_(services.notifier == nullptr ? std::make_unique<MessageBoxNotifier>(this) : nullptr),
-      notifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
-      fileChooser_(std::move(services.fileChooser)),
-      unsavedChangesQuestion_(std::move(services.unsavedChangesQuestion)),
-      openAnywayQuestion_(std::move(services.openAnywayQuestion)),
+      shownNotifier_(services.notifier == nullptr ? *ownNotifier_ : *services.notifier),
       restoreQuestion_(services.restoreQuestion ? std::move(services.restoreQuestion)
                                                 : std::make_unique<QtRestoreQuestion>(this)),
-      table_(state_),
-      audio_(std::move(services.audio)),
-      screenGraph_(graphBitmap_, geometry_),
-      editing_(table_, state_, screenGraph_),
-      cycle_(state_, table_, spectrumBitmap_) {
+      audio_(std::move(services.audio)) {
     setObjectName(QStringLiteral("Form12"));
     setPalette(designPalette());
     setWindowTitle(QStringLiteral("Tevo Wheelsight"));
     setFont(programFont());
     buildControls();
-    buildMenu();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    setMinimumSize(950, 625);
-    move(50, 50);
     TimerRefresh.setInterval(kTickIntervalMs);
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
 
     // The recording library is there from the start of the process, as a loaded library is.
-    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles}, notifier_);
+    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles}, shownNotifier_);
     stopSwitch_ = std::make_unique<RockerStopSwitch>(*AbRockerSwitchStop);
     refreshTimer_ = std::make_unique<QtRefreshTimer>(TimerRefresh);
     gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
-    capture_ = std::make_unique<AudioCapture>(*audio_, state_, *stopSwitch_, *refreshTimer_, *gainSlider_, notifier_);
-    captureStep_ = std::make_unique<CaptureStep>(*audio_, state_, *stopSwitch_, notifier_, scopeBitmap_);
+    session_ = std::make_unique<MeasuringSession>(*audio_, CaptureControlSet{*stopSwitch_, *refreshTimer_, *gainSlider_},
+                                                  shownNotifier_);
+    session_->document().useDialogs({std::move(services.fileChooser), std::move(services.unsavedChangesQuestion),
+                                     std::move(services.openAnywayQuestion)});
+    buildMenu();
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    setMinimumSize(950, 625);
+    move(50, 50);
+    DrawingBox->setBitmap(&session_->GraphBitmap());
+    PaintBoxScope->setBitmap(&session_->ScopeBitmap());
+    PaintBoxFFT->setBitmap(&session_->SpectrumBitmap());
+    connect(session_.get(), &MeasuringSession::graphRedrawn, DrawingBox,
+            [this](const QRegion& region) { DrawingBox->update(region); });
     connect(SliderLevel, &ValueSlider::valueChanged, this, &TForm12::SliderLevelChange);
     connect(AbRockerSwitchStop, &RockerSwitch::clicked, this, &TForm12::AbRockerSwitchStopClick);
-    cycle_.CaptureAndDrawScope = [this] { captureStep_->CaptureAndDrawScope(); };
-    cycle_.Record = &runRecord_;
-    cycle_.DrawGraph = [this] {
-        DrawingBox->update(screenGraph_.Draw(state_.SelectedTonewheel, table_));
-    };
     // The desktop's logout may end the program without closing its windows.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { saveForSessionEnd(); });
     connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -226,7 +221,6 @@ void TForm12::buildControls() {
     DrawingBox = new PaintBox(AbPanel1);
     DrawingBox->setGeometry(10, 10, 766, 341);
     DrawingBox->setCursor(Qt::CrossCursor);
-    DrawingBox->setBitmap(&graphBitmap_);
     connect(DrawingBox, &PaintBox::mouseDown, this, &TForm12::DrawingBoxMouseDown);
     connect(DrawingBox, &PaintBox::mouseMove, this, &TForm12::DrawingBoxMouseMove);
     connect(DrawingBox, &PaintBox::mouseUp, this, &TForm12::DrawingBoxMouseUp);
@@ -262,7 +256,6 @@ void TForm12::buildControls() {
     AbPanel2->setGeometry(228, 375, 278, 200);
     PaintBoxScope = new PaintBox(AbPanel2);
     PaintBoxScope->setGeometry(10, 10, 258, 180);
-    PaintBoxScope->setBitmap(&scopeBitmap_);
     StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
 
     AbHMeterDeviation = new HorizontalMeter(client);
@@ -278,7 +271,6 @@ void TForm12::buildControls() {
     AbPanel3->setGeometry(511, 375, 586, 258);
     PaintBoxFFT = new PaintBox(AbPanel3);
     PaintBoxFFT->setGeometry(10, 10, 483, 238);
-    PaintBoxFFT->setBitmap(&spectrumBitmap_);
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
     LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), LogFFTswitchText(true), QColor(0, 255, 0),
@@ -312,7 +304,7 @@ void TForm12::buildMenu() {
                               QKeySequence(Qt::CTRL | Qt::Key_Q), QString());
     connect(CloseAnalyzer1, &QAction::triggered, this, &TForm12::CloseAnalyzer1Click);
 
-    const EditMenu edit = AddEditMenu(*menuBar(), table_);
+    const EditMenu edit = AddEditMenu(*menuBar(), session_->table());
     Undo1 = edit.Undo1;
     Redo1 = edit.Redo1;
 
@@ -351,31 +343,24 @@ void TForm12::buildMenu() {
 }
 
 void TForm12::FormCreate() {
-    state_.SmoothedLevel = 0.0;
-    state_.SmoothedCents = 0.0;
+    MeasurementState& state = session_->state();
+    state.SmoothedLevel = 0.0;
+    state.SmoothedCents = 0.0;
 
-    settings_ = MainWindowSettings{};
-    {
-        QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
-        readMainWindowSettings(store, settings_);
-    }
+    session_->readSettings(*OpenProgramSettings());
+    const ProgramSettings& settings = session_->settings();
     // Placed before it is first shown: only then does the window manager put the frame where it
     // was left. Moved once shown, the window would creep by its frame's size at every start.
     const QSize frame = size() + QSize(0, kTitleBarHeight);
-    move(TitleBarOnScreen(QRect(QPoint(settings_.MainFormLeft, settings_.MainFormTop), frame), AvailableScreenAreas()));
+    move(TitleBarOnScreen(QRect(QPoint(settings.MainFormLeft, settings.MainFormTop), frame), AvailableScreenAreas()));
     show();
     // Before anything else fills the table.
-    recovery_ = std::make_unique<TableRecovery>(table_, runRecord_, RecoveryFolder());
-    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+    session_->startRecovery(RecoveryFolder());
     std::optional<RecoveredTable> restoring = askToRestore();
-    capture_->AudioInputIdx = settings_.AudioInputIdx;
-    capture_->AudioInputName = settings_.AudioInputName;
-    SliderLevel->setValue(settings_.InputCal);
-    SliderFineCal->setValue(settings_.InputFine);
+    SliderLevel->setValue(settings.InputCal);
+    SliderFineCal->setValue(settings.InputFine);
 
-    // Reads its own settings; owned here, shown at the end of start-up.
-    tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_),
-                                             std::move(openAnywayQuestion_));
+    tableWindow_ = std::make_unique<TForm13>(session_->document(), settings.TableForm);
     if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
     // It stays above this window as a tool window of it, but is no child widget of it: a child
     // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
@@ -383,63 +368,50 @@ void TForm12::FormCreate() {
     // after it was placed: moved later, it would stand off by its frame.
     tableWindow_->winId();
     tableWindow_->windowHandle()->setTransientParent(windowHandle());
-    tableWindow_->setLastTableName(settings_.LastTableUsed);
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
     connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
-    connect(tableWindow_.get(), &TForm13::levelsCleared, this, &TForm12::restartRunRecord);
+    connect(session_.get(), &MeasuringSession::measuredStatusChanged, tableWindow_.get(), &TForm13::ShowMeasuredStatus);
     tableWindow_->PrintConditions = [this] { return conditionsLine(); };
-    tableWindow_->WriteReport = [this](const QString& fileName) {
-        runRecord_.finish();
-        return WriteGeneratorReport(fileName, ReportSources{table_, runRecord_, ReportLimits{}, conditionsLine(), graphBitmap_.size()});
-    };
-    tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+    tableWindow_->WriteReport = [this](const QString& fileName) { return session_->writeReport(fileName, conditionsLine()); };
+    tableWindow_->ShowMeasuredStatus(session_->measuredStatus());
 
     SliderScale->setValue(0);
-    state_.RescalePending = true;
+    state.RescalePending = true;
 
     // The views keep these sizes for the whole run.
-    graphBitmap_ = makeViewBitmap(DrawingBox->width(), DrawingBox->height());
-    scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
-    spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
-    // Drawn once with nothing selected, not shown before the first tick.
-    screenGraph_.Draw(-1, table_);
+    session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size());
 
-    if (!capture_->CheckLibraryVersion()) return;
+    if (!session_->capture().CheckLibraryVersion()) return;
     // Holding Ctrl while the program starts keeps the remembered device from being reselected.
     const bool ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    fillInputDeviceMenu(capture_->BuildInputDeviceMenu(ctrlHeld));
+    fillInputDeviceMenu(session_->capture().BuildInputDeviceMenu(ctrlHeld));
 
-    state_.SelectedTonewheel = 1;
-    state_.HarmonicPercent.fill(0.0);
+    state.SelectedTonewheel = 1;
+    state.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
     ResetTable1Click();
     show();
-    // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
+    session_->document().openLastTable();
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
-    table_.history().clear();
+    session_->table().history().clear();
     if (restoring) {
-        const QString restoredFile = restoring->fileName;
-        recovery_->restore(std::move(*restoring));
-        if (!restoredFile.isEmpty()) tableWindow_->setLastTableName(restoredFile);
-        tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+        session_->restore(std::move(*restoring));
+        SliderScale->setValue(session_->recShift());
     }
-    if (!options_.tableFile.isEmpty()) tableWindow_->openTable(options_.tableFile);
+    if (!options_.tableFile.isEmpty()) session_->document().openTable(options_.tableFile);
     TimerRefresh.start();
 }
 
 std::optional<RecoveredTable> TForm12::askToRestore() {
-    TableRecovery::LeftBehind found = recovery_->leftBehind();
-    if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
+    TableRecovery::LeftBehind found = session_->leftBehind();
+    if (!found.warning.isEmpty()) session_->notifier().showWarning(found.warning);
     if (!found.table) return std::nullopt;
-    const QString text = QStringLiteral("Wheelsight was not closed normally. Restore the unsaved table (%1 tonewheels "
-                                        "measured, last change %2)?")
-                             .arg(found.table->run.measuredCount())
-                             .arg(QLocale().toString(found.table->lastChange.toLocalTime(), QLocale::ShortFormat));
-    if (restoreQuestion_->ask(text) == RestoreQuestion::Answer::Restore) return std::move(found.table);
-    recovery_->discardLeftBehind();
+    if (restoreQuestion_->ask(RestoreQuestionText(*found.table)) == RestoreQuestion::Answer::Restore)
+        return std::move(found.table);
+    session_->discardLeftBehind();
     return std::nullopt;
 }
 
@@ -480,71 +452,64 @@ void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
 
 void TForm12::showDeviceRates() {
     AudioDeviceInfo info;
+    AudioLibrary& audio = *audio_;
     for (QAction* item : inputDevices_->actions())
-        if (audio_->recordDeviceInfo(item->data().toInt(), info) && info.sampleRate != 0) item->setStatusTip(DeviceRateHint(info.sampleRate));
+        if (audio.recordDeviceInfo(item->data().toInt(), info) && info.sampleRate != 0) item->setStatusTip(DeviceRateHint(info.sampleRate));
 }
 
 void TForm12::FormDestroy() {
     // No tick may run once the audio is released.
     TimerRefresh.stop();
-    writeSettings();
-    capture_->FreeLibrary();
+    collectSettings();
+    session_->end(askBeforeClosing_);
+}
+
+void TForm12::collectSettings() {
+    ProgramSettings& settings = session_->settings();
+    settings.MainFormTop = y();
+    settings.MainFormLeft = x();
+    settings.MainFormHeight = frameGeometry().height();
+    settings.InputCal = SliderLevel->value();
+    settings.InputFine = SliderFineCal->value();
+    if (tableWindow_) settings.TableForm = tableWindow_->place();
 }
 
 void TForm12::writeSettings() {
-    settings_.MainFormTop = y();
-    settings_.MainFormLeft = x();
-    settings_.MainFormHeight = frameGeometry().height();
-    settings_.InputCal = SliderLevel->value();
-    settings_.InputFine = SliderFineCal->value();
-    settings_.LastTableUsed = tableWindow_->lastTableName();
-    settings_.AudioInputIdx = capture_->AudioInputIdx;
-    settings_.AudioInputName = capture_->AudioInputName;
-    {
-        QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
-        if (!writeMainWindowSettings(store, settings_))
-            notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
-                                      .arg(QDir::toNativeSeparators(store.fileName())));
-    }
+    collectSettings();
+    session_->writeSettings();
 }
 
 void TForm12::closeEvent(QCloseEvent* event) {
     if (!shutDown_) {
-        if (askBeforeClosing_ && !tableWindow_->confirmDiscard(QStringLiteral("closing Wheelsight"))) {
+        if (askBeforeClosing_ && !session_->document().confirmDiscard(QStringLiteral("closing Wheelsight"))) {
             event->ignore();
             return;
         }
         // Saved or discarded when asked; kept for the next start when nobody was asked.
-        if (askBeforeClosing_)
-            recovery_->removeFile();
-        else
-            recovery_->writeNow();
         shutDown_ = true;
         FormDestroy();
     }
     event->accept();
 }
 
+void TForm12::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) session_->endStroke();
+}
+
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
 
 void TForm12::TimerRefreshTimer() {
-    const Controls controls{static_cast<float>(SliderFineCal->value()), SliderScale->value(),
-                            LogFFTswitch->isChecked(), SliderLevel->value()};
-    const Readouts& readouts = cycle_.TimerRefreshTimer(controls);
-    showReadouts(readouts);
-    // A steady stretch that ended is analysed after the tick, outside its 60 ms.
-    if (runRecord_.hasFinishedStretch()) QTimer::singleShot(0, this, [this] { runRecord_.analyseFinished(); });
-    // Only a valid tick can add a tonewheel to the run.
-    if (readouts.Valid) tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+    // Rec Shift is the session's; the tick fills it in.
+    const Controls controls{static_cast<float>(SliderFineCal->value()), 0.0, LogFFTswitch->isChecked(),
+                            SliderLevel->value()};
+    showReadouts(session_->tick(controls));
+    if (session_->hasWorkAfterTick()) QTimer::singleShot(0, session_.get(), &MeasuringSession::afterTick);
 }
 
 QString TForm12::conditionsLine() const {
-    return FormatConditionsLine({tableWindow_->lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value()});
-}
-
-void TForm12::restartRunRecord() {
-    runRecord_.clear();
-    tableWindow_->ShowMeasuredStatus(MeasuredStatusText(runRecord_));
+    return FormatConditionsLine(
+        {session_->document().lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value()});
 }
 
 void TForm12::showReadouts(const Readouts& readouts) {
@@ -562,18 +527,18 @@ void TForm12::showReadouts(const Readouts& readouts) {
     PaintBoxFFT->update();
 }
 
-void TForm12::SliderScaleChange() { state_.RescalePending = true; }
+void TForm12::SliderScaleChange() { session_->setRecShift(SliderScale->value()); }
 
-void TForm12::SliderLevelChange() { capture_->SliderLevelChange(); }
+void TForm12::SliderLevelChange() { session_->capture().SliderLevelChange(); }
 
 void TForm12::AbRockerSwitchStopClick() {
-    capture_->AbRockerSwitchStopClick();
+    session_->capture().AbRockerSwitchStopClick();
     showDeviceRates();
 }
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
-    capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
+    session_->capture().ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
     showDeviceRates();
     // Kept at once: a crash must not forget the chosen device.
     writeSettings();
@@ -590,17 +555,17 @@ PointerButtons pointerButtons(Qt::MouseButtons held) {
 }  // namespace
 
 void TForm12::DrawingBoxMouseDown(Qt::MouseButton, Qt::MouseButtons Shift, QPoint position) {
-    showGraphSelection(editing_.DrawingBoxMouseDown(pointerButtons(Shift), position.x(), position.y(),
+    showGraphSelection(session_->editing().DrawingBoxMouseDown(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
 }
 
 void TForm12::DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position) {
-    showGraphSelection(editing_.DrawingBoxMouseMove(pointerButtons(Shift), position.x(), position.y(),
+    showGraphSelection(session_->editing().DrawingBoxMouseMove(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
 }
 
 void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons Shift, QPoint) {
-    editing_.DrawingBoxMouseUp(pointerButtons(Shift));
+    session_->editing().DrawingBoxMouseUp(pointerButtons(Shift));
 }
 
 void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& selection) {
@@ -611,33 +576,32 @@ void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& sele
 }
 
 void TForm12::PrintGraph1Click() {
-    ws::PrintGraph1Click(this, table_, geometry_, graphBitmap_.size(), conditionsLine(), TimerRefresh, notifier_, state_);
+    ws::PrintGraph1Click(this, session_->table(), session_->geometry(), session_->GraphBitmap().size(), conditionsLine(),
+                         TimerRefresh, session_->notifier(), session_->state());
 }
 
 void TForm12::CopytoReference1Click() {
     switchEditOff();
-    table_.copyLevelsToReference();
+    session_->table().copyLevelsToReference();
 }
 
-// The table commands switch EDIT off after the table window's command, which may be cancelled
-// at the question about unsaved changes and then changes nothing.
+// The table commands switch EDIT off after the document's command, which may be cancelled at
+// the question about unsaved changes and then changes nothing.
 void TForm12::ActionClearLevelsClick() {
-    if (tableWindow_->ClearLevels1Click()) switchEditOff();
+    if (session_->document().clearLevels()) switchEditOff();
 }
 
 void TForm12::ResetTable1Click() {
-    if (!tableWindow_->ResetTable1Click()) return;
-    switchEditOff();
-    state_.RescalePending = true;
+    if (session_->document().resetToDefault()) switchEditOff();
 }
 
 void TForm12::ImportLevelsTextClick(const QAction* item) {
-    if (tableWindow_->ImportColumnText1Click(item->data().toInt())) switchEditOff();
+    if (session_->document().importColumn(item->data().toInt())) switchEditOff();
 }
 
 void TForm12::ExportScaledLevelsText1Click() {
     switchEditOff();
-    tableWindow_->ExportScaledLevelsText1Click();
+    session_->document().exportScaledLevels();
 }
 
 void TForm12::ShowLevlelstable1Click() {
@@ -653,8 +617,8 @@ void TForm12::closeWithoutAsking() {
 }
 
 void TForm12::saveForSessionEnd() {
-    if (recovery_) recovery_->writeNow();
-    if (tableWindow_) writeSettings();
+    collectSettings();
+    session_->keepUnsaved();
 }
 
 void TForm12::About1Click() { aboutBox_->show(); }

@@ -8,21 +8,14 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/MainWindowSettings.h"
 #include "app/StartOptions.h"
 #include "graph/GraphEditing.h"
-#include "graph/GraphGeometry.h"
 #include "measurement/AcquisitionCycle.h"
-#include "measurement/AudioCapture.h"
-#include "measurement/CaptureStep.h"
-#include "measurement/MeasurementState.h"
-#include "measurement/RunRecord.h"
 #include "measurement/audio/AudioLibrary.h"
+#include "session/MeasuringSession.h"
 #include "table/FileChooser.h"
-#include "table/LevelTable.h"
 #include "table/OpenAnywayQuestion.h"
 #include "table/RestoreQuestion.h"
-#include "table/TableRecovery.h"
 #include "table/UnsavedChangesQuestion.h"
 
 class QAction;
@@ -66,23 +59,24 @@ public:
     explicit TForm12(const StartOptions& options, MainWindowServices services = {}, QWidget* parent = nullptr);
     ~TForm12() override;
 
-    // The run's one measurement state and level table, and what the valid ticks measured beyond it.
-    MeasurementState& state() { return state_; }
-    LevelTable& table() { return table_; }
-    const RunRecord& runRecord() const { return runRecord_; }
+    // The measuring session this window shows and forwards to; owned by the window.
+    MeasuringSession& session() { return *session_; }
+    MeasurementState& state() { return session_->state(); }
+    LevelTable& table() { return session_->table(); }
+    const RunRecord& runRecord() const { return session_->runRecord(); }
     // The remembered input device and the recording.
-    const AudioCapture& audioCapture() const { return *capture_; }
-    const MainWindowSettings& settings() const { return settings_; }
+    const AudioCapture& audioCapture() const { return session_->capture(); }
+    const ProgramSettings& settings() const { return session_->settings(); }
     // The table window ("Generator Levels"), created by start-up and owned by this window.
     TForm13* tableWindow() const { return tableWindow_.get(); }
     AboutBox* aboutBox() const { return aboutBox_.get(); }
     // Keeps the table's unsaved changes in the recovery file; made by start-up.
-    TableRecovery* recovery() const { return recovery_.get(); }
+    TableRecovery* recovery() const { return session_->recovery(); }
 
     // Off-screen views, created once at start-up with the sizes of their paint boxes.
-    const QImage& GraphBitmap() const { return graphBitmap_; }
-    const QImage& ScopeBitmap() const { return scopeBitmap_; }
-    const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
+    const QImage& GraphBitmap() const { return session_->GraphBitmap(); }
+    const QImage& ScopeBitmap() const { return session_->ScopeBitmap(); }
+    const QImage& SpectrumBitmap() const { return session_->SpectrumBitmap(); }
 
     // Handlers, run by their controls, menu items and the timer.
     void TimerRefreshTimer();
@@ -157,13 +151,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A window that is no longer active ends an open graph stroke: its release may go elsewhere.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
     void buildMenu();
     void FormCreate();
     void FormDestroy();
+    // The window's values into the session's settings, which writes them.
     void writeSettings();
+    void collectSettings();
     // Asks whether the unsaved table a run that did not end normally left behind comes back;
     // the table to restore at the end of start-up, or nothing.
     std::optional<RecoveredTable> askToRestore();
@@ -182,40 +180,20 @@ private:
     void showDeviceRates();
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
-    // Starts a new run's record, as when the Level column was emptied.
-    void restartRunRecord();
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
-    Notifier& notifier_;
-    // Handed to the table window at its creation.
-    std::unique_ptr<FileChooser> fileChooser_;
-    std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion_;
-    std::unique_ptr<OpenAnywayQuestion> openAnywayQuestion_;
+    Notifier& shownNotifier_;
     std::unique_ptr<RestoreQuestion> restoreQuestion_;
-    MeasurementState state_;
-    LevelTable table_;
-    RunRecord runRecord_;
     std::unique_ptr<AudioLibrary> audio_;
     std::unique_ptr<RockerStopSwitch> stopSwitch_;
     std::unique_ptr<QtRefreshTimer> refreshTimer_;
     std::unique_ptr<SliderGain> gainSlider_;
-    std::unique_ptr<AudioCapture> capture_;
-    std::unique_ptr<CaptureStep> captureStep_;
-    MainWindowSettings settings_;
-    QImage graphBitmap_;
-    QImage scopeBitmap_;
-    QImage spectrumBitmap_;
-    // The layout of the last graph drawing, screen or page; pointer events map through it.
-    GraphGeometry geometry_;
-    ScreenGraph screenGraph_;
-    GraphEditing editing_;
-    AcquisitionCycle cycle_;
-    // Destroyed before the table it shows.
+    std::unique_ptr<MeasuringSession> session_;
+    // Destroyed before the session whose table it shows.
     std::unique_ptr<TForm13> tableWindow_;
     QActionGroup* inputDevices_ = nullptr;
     std::unique_ptr<AboutBox> aboutBox_;
-    std::unique_ptr<TableRecovery> recovery_;
     bool shutDown_ = false;
     bool askBeforeClosing_ = true;
 };

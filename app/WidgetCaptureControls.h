@@ -29,6 +29,7 @@ public:
         if (!enabled) timer_.stop();
         else if (!timer_.isActive()) timer_.start();
     }
+    bool isEnabled() const override { return timer_.isActive(); }
 
 private:
     QTimer& timer_;

@@ -16,16 +16,13 @@ constexpr double kSmallestLevel = 0.1;  // mV; below it the Level cell reads "0"
 
 }  // namespace
 
-GraphEditing::GraphEditing(LevelCells& table, MeasurementState& state, ScreenGraph& screenGraph)
+GraphEditing::GraphEditing(LevelTable& table, MeasurementState& state, ScreenGraph& screenGraph)
     : table_(table), state_(state), screenGraph_(screenGraph) {}
 
 std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                                       double RecShift) {
     // A press while a stroke is open (its release went elsewhere) carries on that stroke.
-    if (!stroke_) {
-        table_.beginStep(QStringLiteral("Draw Levels"));
-        stroke_ = true;
-    }
+    table_.beginStroke(QStringLiteral("Draw Levels"));
     return DrawingBoxMouseMove(Shift, X, Y, EditOn, RecShift);
 }
 
@@ -43,18 +40,25 @@ std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseMove(PointerBut
 
 void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
     const double level = screenGraph_.geometry().YToLevel(Y);
-    table_.setCell(ColScaled, n, numberFormat().shortest(level));
+    // A drag whose press went elsewhere (EDIT switched on meanwhile) writes a stroke too.
+    table_.beginStroke(QStringLiteral("Draw Levels"));
+    table_.setStrokeCell(ColScaled, n, numberFormat().shortest(level));
     // The slider's range keeps the factor between 0.5 and 1.5.
     const double factor = (std::clamp(RecShift, -50.0, 50.0) + 100) / 100;
     const double unscaled = std::min(level / factor, kLevelLimit);
-    table_.setCell(ColLevel, n, unscaled < kSmallestLevel ? QStringLiteral("0") : FormatFloat(u"##.#", unscaled));
+    table_.setStrokeCell(ColLevel, n, unscaled < kSmallestLevel ? QStringLiteral("0") : FormatFloat(u"##.#", unscaled));
 }
 
 void GraphEditing::DrawingBoxMouseUp(PointerButtons stillHeld) {
     state_.RescalePending = true;
-    if (!stroke_ || stillHeld.Left || stillHeld.Right) return;
-    stroke_ = false;
-    table_.endStep();
+    if (stillHeld.Left || stillHeld.Right) return;
+    table_.endStroke();
+}
+
+void GraphEditing::endStroke() {
+    if (!table_.strokeOpen()) return;
+    state_.RescalePending = true;
+    table_.endStroke();
 }
 
 }  // namespace ws

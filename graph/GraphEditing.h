@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "graph/ScreenGraph.h"
-#include "measurement/LevelCells.h"
+#include "table/LevelTable.h"
 #include "measurement/MeasurementState.h"
 
 namespace ws {
@@ -27,13 +27,13 @@ struct GraphPointerReadouts {
 
 class GraphEditing {
 public:
-    // All three are owned by the main window and outlive this object. The pointer maps through
-    // the screen graph's geometry, the layout of the last graph drawing.
-    GraphEditing(LevelCells& table, MeasurementState& state, ScreenGraph& screenGraph);
+    // All three are owned by the measuring session and outlive this object. The pointer maps
+    // through the screen graph's geometry, the layout of the last graph drawing.
+    GraphEditing(LevelTable& table, MeasurementState& state, ScreenGraph& screenGraph);
 
     // A button went down: the same as a move with the buttons now held. The first button down
-    // begins a stroke: everything it writes until the last button is up again is one step of the
-    // table's history, "Draw Levels".
+    // begins a stroke: everything it writes until the last button is up again (or endStroke) is
+    // one step of the table's history, "Draw Levels"; the ticks meanwhile make steps of their own.
     std::optional<GraphPointerReadouts> DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                             double RecShift);
     // Pointer (X, Y) in GraphBitmap's pixels, possibly outside it while dragging. With no left or
@@ -48,14 +48,16 @@ public:
     // A button was released; stillHeld are the buttons held after it. The next tick rescales the
     // Scaled column from the Level column. With no button held the stroke ends.
     void DrawingBoxMouseUp(PointerButtons stillHeld = {});
+    // Ends the stroke as if every button were released: the window was deactivated or lost the
+    // focus, or a message box is about to open and would swallow the release.
+    void endStroke();
 
 private:
     void WriteLevel(int n, int Y, double RecShift);
 
-    LevelCells& table_;
+    LevelTable& table_;
     MeasurementState& state_;
     ScreenGraph& screenGraph_;
-    bool stroke_ = false;  // a button went down and not every button is up again
 };
 
 }  // namespace ws

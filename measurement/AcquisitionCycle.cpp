@@ -103,23 +103,25 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
     }
 
     readouts_.MeterLevel = state_.SmoothedLevel;
+    readouts_.GraphRedrawn = CarryOutRequests(controls.RecShift);
+    return readouts_;
+}
 
+bool AcquisitionCycle::CarryOutRequests(double recShift) {
     if (state_.RescalePending) {
         state_.RescalePending = false;
         state_.GraphRedrawPending = true;
         for (int r = 1; r < table_.gridRowCount(); ++r) {
-            const double v = scaled(controls.RecShift, TextToNumber(table_.cell(kLevelColumn, r)));
+            const double v = scaled(recShift, TextToNumber(table_.cell(kLevelColumn, r)));
             const QString text = v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v);
             table_.setDerivedCell(kScaledColumn, r, text);
         }
     }
 
-    readouts_.GraphRedrawn = state_.GraphRedrawPending;
-    if (state_.GraphRedrawPending) {
-        state_.GraphRedrawPending = false;
-        if (DrawGraph) DrawGraph();
-    }
-    return readouts_;
+    if (!state_.GraphRedrawPending) return false;
+    state_.GraphRedrawPending = false;
+    if (DrawGraph) DrawGraph();
+    return true;
 }
 
 }  // namespace ws

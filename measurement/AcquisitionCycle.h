@@ -62,6 +62,9 @@ public:
     // shorter loaded table lacks writes nothing into the table (the table drops such writes).
     const Readouts& TimerRefreshTimer(const Controls& controls);
     const Readouts& readouts() const { return readouts_; }
+    // The tick's last part, also run on its own while no tick runs: the rescale and graph redraw
+    // that RescalePending and GraphRedrawPending ask for. True when the graph was redrawn.
+    bool CarryOutRequests(double recShift);
 
 private:
     MeasurementState& state_;

@@ -19,6 +19,7 @@ class RefreshTimer {
 public:
     virtual ~RefreshTimer() = default;
     virtual void setEnabled(bool enabled) = 0;
+    virtual bool isEnabled() const = 0;
 };
 
 // The Input Gain of recording volume 1: the samples as the device delivers them.
@@ -29,6 +30,22 @@ class GainSlider {
 public:
     virtual ~GainSlider() = default;
     virtual double value() const = 0;
+};
+
+// The controls as plain values, for what measures without a window (the measuring tool, benches).
+struct PlainStopSwitch final : StopSwitch {
+    bool on = true;
+    bool isChecked() const override { return on; }
+    void setChecked(bool value) override { on = value; }
+};
+struct PlainRefreshTimer final : RefreshTimer {
+    bool enabled = false;
+    void setEnabled(bool value) override { enabled = value; }
+    bool isEnabled() const override { return enabled; }
+};
+struct PlainGainSlider final : GainSlider {
+    double level = kFullInputGain;
+    double value() const override { return level; }
 };
 
 }  // namespace ws

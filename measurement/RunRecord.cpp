@@ -30,19 +30,55 @@ bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, dou
 }
 
 RunRecord::RunRecord() {
-    for (History& history : histories_) history.frequencies.reserve(kReservedTicks);
     current_.samples.reserve(kLongestAnalysis);
     finished_.samples.reserve(kLongestAnalysis);
 }
 
 RunRecord::~RunRecord() = default;
 RunRecord::RunRecord(RunRecord&&) noexcept = default;
-RunRecord& RunRecord::operator=(RunRecord&&) noexcept = default;
+RunRecord& RunRecord::operator=(RunRecord&& other) noexcept {
+    // The record in place keeps its own watcher: whoever watches it sees every tonewheel change.
+    if (WillChange) WillChange(0);
+    histories_ = std::move(other.histories_);
+    current_ = std::move(other.current_);
+    finished_ = std::move(other.finished_);
+    analyser_ = std::move(other.analyser_);
+    return *this;
+}
+
+const RunRecord::History& RunRecord::history(int number) const {
+    static const History none;
+    const auto& history = histories_[static_cast<size_t>(number)];
+    return history ? *history : none;
+}
+
+void RunRecord::setHistory(int number, const History& history) {
+    histories_[static_cast<size_t>(number)] = std::make_shared<History>(history);
+}
+
+void RunRecord::setHistoryRef(int number, HistoryRef history) {
+    // Shared histories are changed in place only by what completes a step (a stretch and its
+    // analysis); changing() copies them before anything else changes them, so dropping const
+    // here only lets this record copy it before its next change.
+    histories_[static_cast<size_t>(number)] = std::const_pointer_cast<History>(std::move(history));
+}
+
+RunRecord::History& RunRecord::changing(int tonewheel) {
+    if (WillChange) WillChange(tonewheel);
+    std::shared_ptr<History>& history = histories_[static_cast<size_t>(tonewheel)];
+    if (!history) {
+        history = std::make_shared<History>();
+        history->frequencies.reserve(kReservedTicks);
+    } else if (history.use_count() > 1) {
+        history = std::make_shared<History>(*history);
+    }
+    return *history;
+}
 
 void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     const int t = state.DetectedTonewheel;
     if (t < 1 || t > kMeasuredTonewheels) return;
-    History& history = histories_[static_cast<size_t>(t)];
+    History& history = changing(t);
     history.frequencies.push_back(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
     collect(state);
@@ -71,7 +107,12 @@ void RunRecord::collect(const MeasurementState& state) {
 
 void RunRecord::handOver() {
     current_.handedOver = true;
-    History& history = histories_[static_cast<size_t>(current_.tonewheel)];
+    // The stretch completes what the valid ticks that collected it recorded: changed in place,
+    // so the undo step that holds those ticks holds the stretch too. Gone when the run was
+    // emptied meanwhile.
+    const std::shared_ptr<History>& shared = histories_[static_cast<size_t>(current_.tonewheel)];
+    if (!shared) return;
+    History& history = *shared;
     const int length = static_cast<int>(current_.samples.size());
     history.longestStretch = std::max(history.longestStretch, length);
     // Only a longer analysis than the one the tonewheel has replaces it.
@@ -91,7 +132,14 @@ void RunRecord::endStretch() {
 void RunRecord::analyseFinished() {
     if (!hasFinishedStretch()) return;
     if (!analyser_) analyser_ = std::make_unique<SteadyToneAnalyser>();
-    History& history = histories_[static_cast<size_t>(finished_.tonewheel)];
+    // As the stretch itself, the analysis completes what the step that measured it recorded.
+    const std::shared_ptr<History>& shared = histories_[static_cast<size_t>(finished_.tonewheel)];
+    if (!shared) {
+        finished_.tonewheel = 0;
+        finished_.samples.clear();
+        return;
+    }
+    History& history = *shared;
     auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel);
     if (analysis && (!history.analysis || analysis->samples > history.analysis->samples)) history.analysis = std::move(analysis);
     finished_.tonewheel = 0;
@@ -104,12 +152,8 @@ void RunRecord::finish() {
 }
 
 void RunRecord::clear() {
-    for (History& history : histories_) {
-        history.frequencies.clear();
-        history.clipped = false;
-        history.longestStretch = 0;
-        history.analysis.reset();
-    }
+    if (WillChange) WillChange(0);
+    for (auto& history : histories_) history.reset();
     current_.tonewheel = 0;
     current_.handedOver = false;
     current_.samples.clear();
@@ -120,7 +164,7 @@ void RunRecord::clear() {
 TonewheelRun RunRecord::tonewheel(int number) const {
     TonewheelRun run;
     if (number < 1 || number > kMeasuredTonewheels) return run;
-    const History& history = histories_[static_cast<size_t>(number)];
+    const History& history = this->history(number);
     run.validTicks = static_cast<int>(history.frequencies.size());
     run.clipped = history.clipped;
     run.longestStretch = history.longestStretch;
@@ -134,7 +178,7 @@ TonewheelRun RunRecord::tonewheel(int number) const {
 std::vector<int> RunRecord::missing() const {
     std::vector<int> numbers;
     for (int t = 1; t <= kMeasuredTonewheels; ++t)
-        if (histories_[static_cast<size_t>(t)].frequencies.empty()) numbers.push_back(t);
+        if (history(t).frequencies.empty()) numbers.push_back(t);
     return numbers;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,7 +45,8 @@ public:
     ~RunRecord();
     RunRecord(const RunRecord&) = delete;
     RunRecord& operator=(const RunRecord&) = delete;
-    // A record read back from the recovery file moves into place.
+    // A record read back from the recovery file moves into place; the record assigned to keeps
+    // its WillChange and runs it for every tonewheel first.
     RunRecord(RunRecord&&) noexcept;
     RunRecord& operator=(RunRecord&&) noexcept;
 
@@ -72,8 +74,18 @@ public:
     int measuredCount() const { return kMeasuredTonewheels - static_cast<int>(missing().size()); }
 
     // The ticks as recorded, for keeping a run in a file and taking it back: tonewheel 1 to 91.
-    const History& history(int number) const { return histories_[static_cast<size_t>(number)]; }
-    void setHistory(int number, const History& history) { histories_[static_cast<size_t>(number)] = history; }
+    const History& history(int number) const;
+    void setHistory(int number, const History& history);
+
+    // A tonewheel's history as it is now, shared and never changed afterwards except by the
+    // analysis of a stretch it measured: the undo history keeps these for the tonewheels a step
+    // changed and puts them back with setHistoryRef. Null while the tonewheel has none.
+    using HistoryRef = std::shared_ptr<const History>;
+    HistoryRef historyRef(int number) const { return histories_[static_cast<size_t>(number)]; }
+    void setHistoryRef(int number, HistoryRef history);
+    // Runs before a tonewheel's history changes (its number), or before every one does (0, as
+    // clear() does); the table's undo history uses it to note what a step is about to change.
+    std::function<void(int tonewheel)> WillChange;
 
 private:
     struct Stretch {
@@ -84,8 +96,11 @@ private:
     };
     void collect(const MeasurementState& state);
     void handOver();
+    // The tonewheel's history, made its own (copied when an undo step shares it) to be changed.
+    History& changing(int tonewheel);
 
-    std::array<History, kMeasuredTonewheels + 1> histories_;  // index 0 unused
+    // Index 0 unused. Copy on write: a step of the undo history may share any of them.
+    std::array<std::shared_ptr<History>, kMeasuredTonewheels + 1> histories_;
     Stretch current_;
     Stretch finished_;
     std::unique_ptr<SteadyToneAnalyser> analyser_;

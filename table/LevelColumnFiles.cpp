@@ -78,6 +78,8 @@ FileOutcome ImportGeneratorColumn(LevelTable& table, int field, const QString& f
     }
 
     const TableStep step(table, generatorImportName(field));
+    // Levels from a file: this run measured none of them.
+    table.beginNewRun();
     for (const Level& level : levels) table.setCell(ColLevel, level.row, level.text);
     table.state().RescalePending = true;
     table.setCurrentRow(1);
@@ -97,6 +99,8 @@ FileOutcome ImportLevelColumn(LevelTable& table, int column, const QString& file
     }
 
     const TableStep step(table, columnImportName(column));
+    // Levels from a file: this run measured none of them. A Ref column leaves the run as it is.
+    if (column == ColLevel) table.beginNewRun();
     int row = 1;
     QList<qsizetype> passedOver;
     for (qsizetype i = 0; i < file.lines.size() && row <= table.lastDataRow(); ++i) {

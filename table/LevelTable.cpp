@@ -98,18 +98,58 @@ bool LevelTable::storeCell(int column, int row, const QString& text, bool record
 void LevelTable::setCell(int column, int row, const QString& text) { storeCell(column, row, text, true); }
 
 void LevelTable::setDerivedCell(int column, int row, const QString& text) {
-    storeCell(column, row, text, openStep_ != nullptr);
+    if (openStep_ != nullptr) {
+        storeCell(column, row, text, true);
+        return;
+    }
+    const QString before = cell(column, row);
+    if (!storeCell(column, row, text) || history_.index() == 0) return;
+    // Outside a step the text follows from the step the table stands at (a typed level, a
+    // stroke, Rec Shift moved since): that step keeps it, so undo puts back the table exactly as
+    // it was, and rows the step never touched keep their Scaled texts.
+    auto* standing = static_cast<TableChange*>(const_cast<QUndoCommand*>(history_.command(history_.index() - 1)));
+    standing->amendCell(column, row, before, cell(column, row));
+}
+
+void LevelTable::keepRunRecord(RunRecord& run) {
+    run_ = &run;
+    run.WillChange = [this](int tonewheel) {
+        if (openStep_ != nullptr) openStep_->recordRunBefore(*run_, tonewheel);
+    };
 }
 
 void LevelTable::beginStep(const QString& name, int mergeKey) {
-    if (stepDepth_++ == 0) openStep_ = std::make_unique<TableChange>(*this, name, mergeKey);
+    if (stepDepth_++ == 0) openStep_ = std::make_unique<TableChange>(*this, name, mergeKey, recShift_);
 }
 
 void LevelTable::endStep() {
     if (stepDepth_ == 0 || --stepDepth_ > 0) return;
-    std::unique_ptr<TableChange> step = std::move(openStep_);
-    step->finish(cells_);
+    pushStep(std::move(openStep_));
+}
+
+void LevelTable::pushStep(std::unique_ptr<TableChange> step) {
+    step->finish(cells_, run_);
     if (!step->changesNothing()) history_.push(step.release());
+}
+
+void LevelTable::beginStroke(const QString& name) {
+    if (!stroke_) stroke_ = std::make_unique<TableChange>(*this, name, -1, recShift_);
+}
+
+void LevelTable::setStrokeCell(int column, int row, const QString& text) {
+    if (!stroke_) return;
+    const QString before = cell(column, row);
+    if (storeCell(column, row, text)) stroke_->recordCell(column, row, before, cell(column, row));
+}
+
+void LevelTable::endStroke() {
+    if (stroke_) pushStep(std::move(stroke_));
+}
+
+void LevelTable::setRecShift(double percent) {
+    if (percent == recShift_) return;
+    recShift_ = percent;
+    state_.RescalePending = true;
 }
 
 void LevelTable::setModified(bool modified) {
@@ -120,29 +160,50 @@ void LevelTable::setModified(bool modified) {
 }
 
 void LevelTable::setFileName(const QString& fileName) {
-    if (fileName == fileName_) return;
-    if (openStep_ != nullptr) openStep_->recordFileName(fileName_, fileName);
-    applyFileName(fileName);
+    TableOrigin origin = origin_;
+    origin.fileName = fileName;
+    setOrigin(origin);
 }
 
-void LevelTable::applyFileName(const QString& fileName) {
-    fileName_ = fileName;
-    emit fileNameChanged(fileName);
+void LevelTable::setOrigin(const TableOrigin& origin) {
+    if (origin == origin_) return;
+    if (openStep_ != nullptr) openStep_->recordOrigin(origin_, origin);
+    applyOrigin(origin);
 }
 
-void LevelTable::afterHistoryMove() {
-    // The Scaled cells put back were scaled by the Rec Shift of their time; they follow the
-    // Level cells and today's Rec Shift again.
-    state_.RescalePending = true;
+void LevelTable::applyOrigin(const TableOrigin& origin) {
+    const bool renamed = origin.fileName != origin_.fileName;
+    origin_ = origin;
+    if (renamed) emit fileNameChanged(origin_.fileName);
+    emit originChanged();
+}
+
+void LevelTable::applyRun(int tonewheel, RunRecord::HistoryRef history) {
+    if (run_ != nullptr) run_->setHistoryRef(tonewheel, std::move(history));
+}
+
+void LevelTable::afterHistoryMove(double recShift) {
+    // The Scaled cells put back were scaled by the Rec Shift of their time: kept as they were
+    // unless Rec Shift has moved since, then they follow the Level cells and today's Rec Shift.
+    if (recShift != recShift_) state_.RescalePending = true;
     state_.GraphRedrawPending = true;
+    if (run_ != nullptr) emit runRecordChanged();
 }
 
 void LevelTable::undo() {
+    endStroke();
     if (openStep_ == nullptr) history_.undo();
 }
 
 void LevelTable::redo() {
+    endStroke();
     if (openStep_ == nullptr) history_.redo();
+}
+
+void LevelTable::beginNewRun() {
+    if (run_ == nullptr) return;
+    run_->clear();
+    emit runRecordChanged();
 }
 
 void LevelTable::replaceRows(const std::vector<QStringList>& rows) {
@@ -205,6 +266,8 @@ void LevelTable::setCurrentColumn(int column) {
 
 void LevelTable::resetToDefault() {
     TableStep step(*this, QStringLiteral("Reset to Default"));
+    beginNewRun();
+    setFileName(QString());
     for (int c = 0; c < kTableColumns; ++c) setCell(c, 0, ColumnHeader(c));
     const QString zero = QStringLiteral("0");
     for (int r = 1; r <= lastDataRow() && r <= kTonewheelCount; ++r) {
@@ -219,6 +282,7 @@ void LevelTable::resetToDefault() {
 
 void LevelTable::clearLevels() {
     TableStep step(*this, QStringLiteral("Clear Levels"));
+    beginNewRun();
     const QString zero = QStringLiteral("0");
     for (int r = 1; r <= lastDataRow(); ++r) {
         setCell(ColLevel, r, zero);

@@ -57,8 +57,12 @@ QString OneLineCellText(const QString& text);
 class LevelTable : public QAbstractTableModel, public LevelCells {
     Q_OBJECT
 public:
-    // The state receives SelectedTonewheel and the request flags; owned by the main window.
+    // The state receives SelectedTonewheel and the request flags; owned by the measuring session.
     explicit LevelTable(MeasurementState& state, QObject* parent = nullptr);
+
+    // The run's record of measurements travels with the history: every step keeps what it changed
+    // of it, and undo and redo put that back with the cells. run outlives the table's history.
+    void keepRunRecord(RunRecord& run);
 
     // Grid size. rowCount() is 97 as designed; only a table load changes it.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -70,7 +74,8 @@ public:
     QString cell(int column, int row) const override;
     void setCell(int column, int row, const QString& text) override;
     // The same without making the table modified: the text follows from other cells. Outside a
-    // step it is no step of its own; inside one, undo puts it back with the rest.
+    // step it is no step of its own but belongs to the step the history stands at; inside one,
+    // undo puts it back with the rest.
     void setDerivedCell(int column, int row, const QString& text) override;
 
     void beginStep(const QString& name, int mergeKey = -1) override;
@@ -78,11 +83,26 @@ public:
     // Every change of the table, and the unsaved state as its clean state. Owned by the table;
     // the windows build their Undo and Redo items from it.
     QUndoStack& history() { return history_; }
-    // Undo or redo one step of the history, and the Scaled column follows the Level column on the
-    // next tick. Nothing happens while a step is open (a graph stroke with a button still held):
-    // the step would record texts that the history just changed under it.
+    // Undo or redo one step of the history. The Scaled texts come back as the step left them; only
+    // when Rec Shift has changed since are they recomputed from the Level column. An open graph
+    // stroke is ended first, so it is the step undone. Nothing happens while a command's step is
+    // open: the step would record texts that the history just changed under it.
     void undo();
     void redo();
+
+    // A graph stroke: its changes reach the cells at once but are kept apart from the steps the
+    // acquisition ticks record meanwhile, and become one step of their own when the stroke ends
+    // (the button released, the window deactivated, a message box about to open). A stroke begun
+    // while one is open carries it on.
+    void beginStroke(const QString& name);
+    void setStrokeCell(int column, int row, const QString& text);
+    void endStroke();
+    bool strokeOpen() const { return stroke_ != nullptr; }
+
+    // Rec Shift, per cent (-50 to 50): Scaled = Level x (100 + Rec Shift) / 100. Setting another
+    // value asks the next tick (or the session, while no tick runs) to rescale.
+    double recShift() const { return recShift_; }
+    void setRecShift(double percent);
     int gridRowCount() const override { return rowCount(); }
 
     // Replaces every row (row 0 included) at once; each row's texts fill its columns from 0,
@@ -107,10 +127,15 @@ public:
     void StringGridLevelsClick();
     static bool isSelectable(int column, int row) { return column >= kFirstEditableColumn && column < kTableColumns && row >= 1; }
 
-    // Whole-table actions; each raises RescalePending.
+    // Whole-table actions; each raises RescalePending. Reset to Default and Clear Levels begin a
+    // new run: the run's record is emptied in the same step. Reset to Default leaves the table
+    // untitled (it comes from no file), so that a save asks for a name.
     void resetToDefault();
     void clearLevels();
     void copyLevelsToReference();
+    // Empties the run's record inside the open step: what the table holds now came from no
+    // measurement of this run (a file replaced the levels).
+    void beginNewRun();
 
     // Rows 1 to rowCount() - 1.
     int lastDataRow() const { return rowCount() - 1; }
@@ -125,8 +150,11 @@ public:
 
     // The file the table was last read from or saved to; empty for none. Part of a step when
     // changed inside one, so undoing an Open Table names the earlier file again.
-    QString fileName() const { return fileName_; }
+    QString fileName() const { return origin_.fileName; }
     void setFileName(const QString& fileName);
+    // The file name with the tables the program remembers; changed inside a step, part of it.
+    const TableOrigin& origin() const { return origin_; }
+    void setOrigin(const TableOrigin& origin);
 
     // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -138,14 +166,21 @@ signals:
     void currentCellChanged(int column, int row);
     void modifiedChanged(bool modified);
     void fileNameChanged(const QString& fileName);
+    // The remembered tables (last, recent) changed, by a command or by undo and redo.
+    void originChanged();
+    // A command emptied the run's record, or undo or redo put a part of it back.
+    void runRecordChanged();
 
 private:
     friend class TableChange;
     // Used by the history's steps: change the table without recording a step.
     void applyCell(int column, int row, const QString& text) { storeCell(column, row, text); }
     void applyRows(const TableRowTexts& rows);
-    void applyFileName(const QString& fileName);
-    void afterHistoryMove();
+    void applyOrigin(const TableOrigin& origin);
+    void applyRun(int tonewheel, RunRecord::HistoryRef history);
+    // recShift: the Rec Shift of the step just moved over.
+    void afterHistoryMove(double recShift);
+    void pushStep(std::unique_ptr<TableChange> step);
 
     void StringGridLevelsSelectCell(int column, int row);
     void moveCurrentCell(int column, int row);
@@ -156,10 +191,13 @@ private:
     TableRowTexts cells_;
     int currentRow_ = 1;
     int currentColumn_ = ColLevel;
-    QString fileName_;
+    TableOrigin origin_;
+    double recShift_ = 0.0;
+    RunRecord* run_ = nullptr;
     QUndoStack history_;
     std::unique_ptr<TableChange> openStep_;  // the step being recorded, null outside one
     int stepDepth_ = 0;
+    std::unique_ptr<TableChange> stroke_;     // the graph stroke being recorded, null outside one
 };
 
 }  // namespace ws

@@ -7,8 +7,8 @@
 
 namespace ws {
 
-TableChange::TableChange(LevelTable& table, const QString& name, int mergeKey)
-    : QUndoCommand(name), table_(table), mergeKey_(mergeKey) {}
+TableChange::TableChange(LevelTable& table, const QString& name, int mergeKey, double recShift)
+    : QUndoCommand(name), table_(table), mergeKey_(mergeKey), recShift_(recShift) {}
 
 void TableChange::recordCell(int column, int row, const QString& before, const QString& after) {
     // Steps are short (a measurement writes nine cells); a whole-table action has a few thousand,
@@ -22,14 +22,37 @@ void TableChange::recordCell(int column, int row, const QString& before, const Q
     cells_.push_back({column, row, before, after});
 }
 
-void TableChange::recordFileName(const QString& before, const QString& after) {
-    if (fileNames_)
-        (*fileNames_)[1] = after;
-    else
-        fileNames_ = std::array<QString, 2>{before, after};
+void TableChange::amendCell(int column, int row, const QString& before, const QString& after) {
+    if (rowsBefore_) {
+        if (static_cast<size_t>(row) < rowsAfter_.size()) rowsAfter_[static_cast<size_t>(row)][static_cast<size_t>(column)] = after;
+        return;
+    }
+    recordCell(column, row, before, after);
 }
 
-void TableChange::finish(const TableRowTexts& rowsNow) {
+void TableChange::recordOrigin(const TableOrigin& before, const TableOrigin& after) {
+    if (origins_)
+        (*origins_)[1] = after;
+    else
+        origins_ = std::array<TableOrigin, 2>{before, after};
+}
+
+void TableChange::recordRunBefore(const RunRecord& run, int tonewheel) {
+    const auto note = [this, &run](int t) {
+        for (const RunChange& change : runs_)
+            if (change.tonewheel == t) return;
+        runs_.push_back({t, run.historyRef(t), nullptr});
+    };
+    if (tonewheel != 0) {
+        note(tonewheel);
+        return;
+    }
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) note(t);
+}
+
+void TableChange::finish(const TableRowTexts& rowsNow, const RunRecord* run) {
+    if (run != nullptr)
+        for (RunChange& change : runs_) change.after = run->historyRef(change.tonewheel);
     if (!rowsBefore_) return;
     // The rows cover every cell the step changed.
     rowsAfter_ = rowsNow;
@@ -45,8 +68,10 @@ TableRowTexts TableChange::rowsBeforeStep(TableRowTexts rowsNow) const {
 bool TableChange::changesNothing() const {
     const bool cellsKept = std::all_of(cells_.begin(), cells_.end(),
                                        [](const CellChange& change) { return change.before == change.after; });
-    const bool nameKept = !fileNames_ || (*fileNames_)[0] == (*fileNames_)[1];
-    return cellsKept && nameKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
+    const bool originKept = !origins_ || (*origins_)[0] == (*origins_)[1];
+    const bool runKept = std::all_of(runs_.begin(), runs_.end(),
+                                     [](const RunChange& change) { return change.before == change.after; });
+    return cellsKept && originKept && runKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
 }
 
 size_t TableChange::heldBytes() const {
@@ -60,6 +85,9 @@ size_t TableChange::heldBytes() const {
         return sum;
     };
     if (rowsBefore_) bytes += rowBytes(*rowsBefore_) + rowBytes(rowsAfter_);
+    // What a run's history holds is shared with the record and with neighbouring steps: counted
+    // as references only.
+    bytes += runs_.capacity() * sizeof(RunChange);
     return bytes;
 }
 
@@ -72,8 +100,9 @@ void TableChange::apply(bool forward) {
         for (auto change = cells_.rbegin(); change != cells_.rend(); ++change)
             table_.applyCell(change->column, change->row, change->before);
     }
-    if (fileNames_) table_.applyFileName((*fileNames_)[forward ? 1 : 0]);
-    table_.afterHistoryMove();
+    if (origins_) table_.applyOrigin((*origins_)[forward ? 1 : 0]);
+    for (const RunChange& change : runs_) table_.applyRun(change.tonewheel, forward ? change.after : change.before);
+    table_.afterHistoryMove(recShift_);
 }
 
 void TableChange::undo() { apply(false); }
@@ -88,9 +117,18 @@ void TableChange::redo() {
 
 bool TableChange::mergeWith(const QUndoCommand* other) {
     const auto* next = static_cast<const TableChange*>(other);
-    if (next->mergeKey_ != mergeKey_ || rowsBefore_ || next->rowsBefore_ || next->fileNames_ || fileNames_)
+    if (next->mergeKey_ != mergeKey_ || rowsBefore_ || next->rowsBefore_ || next->origins_ || origins_)
         return false;
     for (const CellChange& change : next->cells_) recordCell(change.column, change.row, change.before, change.after);
+    for (const RunChange& change : next->runs_) {
+        auto same = std::find_if(runs_.begin(), runs_.end(),
+                                 [&change](const RunChange& mine) { return mine.tonewheel == change.tonewheel; });
+        if (same == runs_.end())
+            runs_.push_back(change);
+        else
+            same->after = change.after;
+    }
+    recShift_ = next->recShift_;
     // Measured back to where the step began: the history drops it.
     setObsolete(changesNothing());
     return true;

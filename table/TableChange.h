@@ -4,10 +4,13 @@
 // program changed, with their texts before and after. Recorded while the command runs (the table
 // is already changed when the step is pushed), applied by undo and redo.
 #include <QString>
+#include <QStringList>
 #include <QUndoCommand>
 #include <array>
 #include <optional>
 #include <vector>
+
+#include "measurement/RunRecord.h"
 
 namespace ws {
 
@@ -16,19 +19,35 @@ class LevelTable;
 inline constexpr int kTableChangeColumns = 14;
 using TableRowTexts = std::vector<std::array<QString, kTableChangeColumns>>;
 
+// Where the table came from and which tables the program remembers. A step that changes it keeps
+// it, so undoing an Open Table names the earlier file and remembers the earlier tables again.
+struct TableOrigin {
+    QString fileName;                                   // read from or saved to last; empty for none
+    QString lastTable = QStringLiteral("(none)");       // LastTableUsed: opened at the next start
+    QStringList recentTables;                           // newest first
+    bool operator==(const TableOrigin&) const = default;
+};
+
 class TableChange : public QUndoCommand {
 public:
-    // mergeKey >= 0: the step joins a directly preceding step with the same key.
-    TableChange(LevelTable& table, const QString& name, int mergeKey);
+    // mergeKey >= 0: the step joins a directly preceding step with the same key. recShift: the
+    // Rec Shift (per cent) the step's Scaled texts were written with.
+    TableChange(LevelTable& table, const QString& name, int mergeKey, double recShift);
 
     // A cell's text changed from before to after. A cell changed twice keeps its first before.
     void recordCell(int column, int row, const QString& before, const QString& after);
+    // After the step was pushed, a text that follows from it changed (a Scaled text): the step
+    // keeps it as its own.
+    void amendCell(int column, int row, const QString& before, const QString& after);
     // The table's rows are about to be replaced; rows are the texts before this step began.
     bool recordsRows() const { return rowsBefore_.has_value(); }
     void recordRowsBefore(TableRowTexts rows) { rowsBefore_ = std::move(rows); }
-    void recordFileName(const QString& before, const QString& after);
-    // The step ends: the rows after it, when it replaced them.
-    void finish(const TableRowTexts& rowsNow);
+    void recordOrigin(const TableOrigin& before, const TableOrigin& after);
+    // The run's record of a tonewheel (0: of every tonewheel) is about to change; the first
+    // history of each tonewheel the step sees is its state before.
+    void recordRunBefore(const RunRecord& run, int tonewheel);
+    // The step ends: the rows after it, when it replaced them, and the run's histories after it.
+    void finish(const TableRowTexts& rowsNow, const RunRecord* run);
 
     // The texts this step had before it began, with the cells it changed put back: what the
     // table held before the step.
@@ -50,17 +69,24 @@ private:
         QString before;
         QString after;
     };
+    struct RunChange {
+        int tonewheel;
+        RunRecord::HistoryRef before;
+        RunRecord::HistoryRef after;
+    };
     static constexpr int kMergingId = 1;
 
     void apply(bool forward);
 
     LevelTable& table_;
     int mergeKey_;
+    double recShift_;
     bool pushed_ = false;  // the first redo, from the push, finds the table already changed
     std::vector<CellChange> cells_;
     std::optional<TableRowTexts> rowsBefore_;
     TableRowTexts rowsAfter_;
-    std::optional<std::array<QString, 2>> fileNames_;  // before, after
+    std::optional<std::array<TableOrigin, 2>> origins_;  // before, after
+    std::vector<RunChange> runs_;
 };
 
 }  // namespace ws

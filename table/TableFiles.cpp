@@ -50,6 +50,9 @@ void PutTableRows(LevelTable& table, std::vector<QStringList> rows, const QStrin
 
     // The rows and the file they came from are one step: undo names the earlier file again.
     const TableStep step(table, QStringLiteral("Open Table %1").arg(QFileInfo(fileName).fileName()));
+    // The levels are another generator's (or another day's): none of this run's values belong
+    // beside them.
+    table.beginNewRun();
     table.replaceRows(rows);
     table.setFileName(fileName);
     table.state().RescalePending = true;

@@ -7,9 +7,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cmath>
+
+#include "common/NumberFormat.h"
 #include "measurement/RunRecordJson.h"
 #include "table/TextFileLines.h"
 
@@ -23,6 +27,9 @@ const QString kFileName = QStringLiteral("fileName");
 const QString kLastChange = QStringLiteral("lastChange");
 const QString kRows = QStringLiteral("rows");
 const QString kRun = QStringLiteral("run");
+const QString kRecShift = QStringLiteral("recShift");
+
+constexpr QFileDevice::Permissions kUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // A recovery file holds at most a table file's lines and an hour's valid ticks of every
 // tonewheel; anything larger is no recovery file.
@@ -56,6 +63,8 @@ QByteArray RecoveryText(const LevelTable& table, const RunRecord& run, const QDa
     appendJsonString(out, table.fileName());
     out += ",\"lastChange\":";
     appendJsonString(out, lastChange.toString(Qt::ISODateWithMs));
+    out += ",\"recShift\":";
+    out += QByteArray::number(table.recShift(), 'g', 17);
     out += ",\"rows\":[";
     for (int r = 0; r < table.rowCount(); ++r) {
         out += r == 0 ? "[" : ",[";
@@ -82,6 +91,10 @@ std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes) {
         rows.size() > kMostTextFileLines)
         return std::nullopt;
     recovered.fileName = file.value(kFileName).toString();
+    // Files of earlier versions hold none: their Scaled texts were written with 0.
+    const double recShift = file.value(kRecShift).toDouble(0.0);
+    if (!std::isfinite(recShift) || std::abs(recShift) > 50.0) return std::nullopt;
+    recovered.recShift = recShift;
     for (const QJsonValue& value : rows) {
         const QJsonArray texts = value.toArray();
         if (!value.isArray() || texts.size() != kTableColumns) return std::nullopt;
@@ -98,6 +111,23 @@ std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes) {
     return recovered;
 }
 
+int RecoveredTable::measuredLevels() const {
+    int count = 0;
+    for (int t = 1; t <= kMeasuredTonewheels && t < static_cast<int>(rows.size()); ++t)
+        if (rows[static_cast<size_t>(t)].size() > ColLevel && TextToNumber(rows[static_cast<size_t>(t)][ColLevel]) > 0.0) ++count;
+    return count;
+}
+
+QString RestoreQuestionText(const RecoveredTable& table) {
+    const QString file = table.fileName.isEmpty() ? QStringLiteral("an untitled table")
+                                                  : QStringLiteral("\"%1\"").arg(DisplayName(table.fileName));
+    return QStringLiteral("Wheelsight was not closed normally. Restore the unsaved changes of %1 (%2 tonewheels "
+                          "measured, last change %3)?")
+        .arg(file)
+        .arg(table.measuredLevels())
+        .arg(QLocale().toString(table.lastChange.toLocalTime(), QLocale::ShortFormat));
+}
+
 QString RecoveryFolder() {
     // What AppLocalDataLocation gives for the organisation and program names of the settings,
     // also in a process (a test) that carries other names.
@@ -112,8 +142,10 @@ TableRecovery::TableRecovery(LevelTable& table, RunRecord& run, const QString& f
       filePath_(QDir(folder).filePath(QStringLiteral("unsaved-table.json"))),
       lock_(QDir(folder).filePath(QStringLiteral("unsaved-table.lock"))) {
     QDir().mkpath(folder);
+    QFile::setPermissions(folder, kUserOnly | QFileDevice::ExeOwner);
     // A lock left by a program that no longer runs is taken over at once.
     if (!lock_.tryLock(0)) return;
+    QFile::setPermissions(QDir(folder).filePath(QStringLiteral("unsaved-table.lock")), kUserOnly);
     timer_.setSingleShot(true);
     timer_.setInterval(kWriteIntervalMs);
     connect(&timer_, &QTimer::timeout, this, &TableRecovery::write);
@@ -148,11 +180,11 @@ TableRecovery::LeftBehind TableRecovery::leftBehind() {
 void TableRecovery::restore(RecoveredTable recovered) {
     table_.replaceRows(recovered.rows);
     table_.setFileName(recovered.fileName);
+    table_.setRecShift(recovered.recShift);
     run_ = std::move(recovered.run);
     table_.history().clear();
     table_.setModified(true);
-    // The Scaled texts were those on screen; a rescale would recompute them with this run's Rec
-    // Shift, which starts at 0.
+    // The Scaled texts were those on screen, written with the Rec Shift restored with them.
     table_.state().RescalePending = false;
     table_.state().GraphRedrawPending = true;
     lastChange_ = recovered.lastChange;
@@ -195,7 +227,10 @@ void TableRecovery::write() {
     }
     QSaveFile file(filePath_);
     const QByteArray bytes = RecoveryText(table_, run_, lastChange_);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+    // The new file's mode is set before its content is written; the folder keeps others out
+    // meanwhile.
+    if (file.open(QIODevice::WriteOnly) && file.setPermissions(kUserOnly) && file.write(bytes) == bytes.size() &&
+        file.commit()) {
         fileWritten_ = true;
         emit written();
         return;

@@ -24,7 +24,11 @@ struct RecoveredTable {
     std::vector<QStringList> rows;  // every row from the header row down, 14 texts each
     QString fileName;               // the table's file; empty for none
     QDateTime lastChange;
+    double recShift = 0.0;          // per cent, that the Scaled texts were written with
     RunRecord run;
+
+    // Tonewheels 1 to 91 whose Level cell holds a level above 0.
+    int measuredLevels() const;
 };
 
 // The recovery file's bytes (JSON) and back; nothing when the bytes are not a complete one.
@@ -35,6 +39,9 @@ std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes);
 // (~/.local/share/Lindqvark/Wheelsight, %LOCALAPPDATA%\Lindqvark\Wheelsight).
 QString RecoveryFolder();
 
+// The question asked at start-up about what a run that did not end normally left behind.
+QString RestoreQuestionText(const RecoveredTable& table);
+
 class TableRecovery : public QObject {
     Q_OBJECT
 public:
@@ -42,9 +49,10 @@ public:
     // not written yet, in milliseconds.
     static constexpr int kWriteIntervalMs = 2000;
 
-    // table and run are owned by the main window and outlive this object. Takes the lock in
-    // folder (created when missing) and from then on keeps the recovery file while the table
-    // holds unsaved changes.
+    // table and run are owned by the measuring session and outlive this object. Takes the lock in
+    // folder (created when missing, readable by the user alone whatever the umask, as are the
+    // files in it: an unsaved table is nobody else's business) and from then on keeps the
+    // recovery file while the table holds unsaved changes.
     TableRecovery(LevelTable& table, RunRecord& run, const QString& folder, QObject* parent = nullptr);
     // Leaves the recovery file where it is: only removeFile() or saving the table removes it.
     ~TableRecovery() override;
@@ -63,8 +71,8 @@ public:
     };
     LeftBehind leftBehind();
 
-    // Puts the recovered rows, file name and run back; the table is then unsaved and has nothing
-    // to undo, and the Scaled texts stay as they were.
+    // Puts the recovered rows, file name, Rec Shift and run back; the table is then unsaved and
+    // has nothing to undo, and the Scaled texts stay as they were.
     void restore(RecoveredTable recovered);
     // Writes the file now when the table holds unsaved changes: the program is about to end
     // without a question (termination signal, the desktop's logout).

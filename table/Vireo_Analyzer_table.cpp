@@ -10,32 +10,19 @@
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QScreen>
-#include <QSettings>
-#include <QShowEvent>
 #include <QStatusBar>
 #include <optional>
 
 #include "common/DesignPalette.h"
 #include "common/WindowPlacement.h"
-#include "table/LevelColumnFiles.h"
 #include "table/QtEditMenu.h"
 #include "table/QtFileChooser.h"
 #include "table/QtQuestions.h"
 #include "table/QtTablePrinting.h"
 #include "table/QtUnsavedChangesQuestion.h"
-#include "table/RecentTables.h"
-#include "table/TableFileDialogs.h"
-#include "table/TableFiles.h"
 
 namespace ws {
 namespace {
-
-const QString kNoTable = QStringLiteral("(none)");
-const QString kTopKey = QStringLiteral("TableFormTop");
-const QString kLeftKey = QStringLiteral("TableFormLeft");
-const QString kHeightKey = QStringLiteral("TableFormHeight");
-const QString kRecentKey = QStringLiteral("RecentTables");
-const QString kLastFolderKey = QStringLiteral("LastFolderUsed");
 
 // Pixels. The width is fixed: it fits the grid's columns and its scroll bar.
 constexpr int kClientWidth = 736;
@@ -44,29 +31,19 @@ constexpr int kMinimumHeight = 200;
 constexpr int kDesignedLeft = 10;
 constexpr int kDesignedTop = 10;
 
-QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStringLiteral("Wheelsight")); }
-
 }  // namespace
 
-TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser,
-                 std::unique_ptr<UnsavedChangesQuestion> question, std::unique_ptr<OpenAnywayQuestion> openAnyway,
-                 QWidget* parent)
+TForm13::TForm13(TableDocument& document, const WindowPlace& place, QWidget* parent)
     : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
-      chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
-      question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
-      openAnyway_(openAnyway ? std::move(openAnyway) : std::make_unique<QtOpenAnywayQuestion>(this)),
-      lastTableName_(kNoTable) {
-    {
-        const QSettings settings = windowSettings();
-        recentTables_ = settings.value(kRecentKey).toStringList();
-        lastFolder_ = settings.value(kLastFolderKey).toString();
-    }
+      StringGridLevels(new LevelGridView(document.table(), this)), document_(document), table_(document.table()) {
+    ownDialogs_ = document_.useDialogs({std::make_unique<QtFileChooser>(this),
+                                        std::make_unique<QtUnsavedChangesQuestion>(this),
+                                        std::make_unique<QtOpenAnywayQuestion>(this)});
     setPalette(designPalette());
     updateCaption();
-    connect(&table, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
+    connect(&table_, &LevelTable::modifiedChanged, this, &TForm13::updateCaption);
     // Undoing an Open Table names the earlier file again.
-    connect(&table, &LevelTable::fileNameChanged, this, &TForm13::updateCaption);
+    connect(&table_, &LevelTable::fileNameChanged, this, &TForm13::updateCaption);
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     font.setStyleHint(QFont::SansSerif);
@@ -81,11 +58,10 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
     setMinimumHeight(kMinimumHeight);
     resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     move(kDesignedLeft, kDesignedTop);
-    readWindowSettings();
+    placeAt(place);
 }
 
-TForm13::~TForm13() { writeWindowSettings(); }
-
+TForm13::~TForm13() { document_.dropDialogs(ownDialogs_); }
 QAction* TForm13::addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint) {
     QAction* item = menu.addAction(QString::fromLatin1(caption));
     item->setShortcut(shortcut);
@@ -175,95 +151,24 @@ void TForm13::buildMenu() {
     connect(ResetTable1, &QAction::triggered, this, &TForm13::ResetTable1Click);
 }
 
-void TForm13::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (event->spontaneous() || shownBefore_) return;
-    shownBefore_ = true;
-    FormShow();
-}
-
-// Only the first show loads the last table file: a later show after "Close Table" keeps what
-// was measured or typed since. A file that cannot be loaded is forgotten, so that the next
-// start does not try it again.
-void TForm13::FormShow() {
-    if (lastTableName_ != kNoTable && QFileInfo(lastTableName_).isFile() && LoadStringGrid(lastTableName_)) return;
-    lastTableName_ = kNoTable;
-}
-
-bool TForm13::report(const FileOutcome& outcome) {
-    if (!outcome.ok()) notifier_.showWarning(outcome.warning);
-    if (!outcome.notice.isEmpty()) notifier_.showWarning(outcome.notice);
-    return outcome.ok();
-}
-
-bool TForm13::LoadStringGrid(const QString& fileName) {
-    TableFileRows read = ReadTableFile(fileName);
-    if (!report(read.outcome)) return false;
-    if (!LooksLikeLevelTable(read.rows) && !openAnyway_->openAnyway(NotATableQuestionText(read.firstLine))) return false;
-    PutTableRows(table_, std::move(read.rows), fileName);
-    table_.setModified(false);
-    return true;
-}
-
-bool TForm13::openTable(const QString& fileName) {
-    if (!confirmDiscard(QStringLiteral("opening another table")) || !LoadStringGrid(fileName)) return false;
-    rememberTable(fileName);
-    return true;
-}
-
-bool TForm13::confirmDiscard(const QString& command) {
-    if (!table_.isModified()) return true;
-    const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?");
-    switch (question_->ask(text.arg(command))) {
-    case UnsavedChangesQuestion::Answer::Save:
-        return saveTable();
-    case UnsavedChangesQuestion::Answer::Discard:
-        return true;
-    case UnsavedChangesQuestion::Answer::Cancel:
-        break;
-    }
-    return false;
-}
-
-void TForm13::rememberTable(const QString& fileName) {
-    lastTableName_ = fileName;
-    table_.setFileName(fileName);
-    recentTables_ = WithRecentTable(recentTables_, fileName);
-    // Kept at once: a crash must not forget it. The menu is built again when it opens.
-    windowSettings().setValue(kRecentKey, recentTables_);
-}
-
-QString TForm13::chooseFile(const FileDialogSetup& setup) {
-    const QString fileName = chooser_->chooseFile(setup);
-    if (!fileName.isEmpty()) {
-        lastFolder_ = QFileInfo(fileName).absolutePath();
-        windowSettings().setValue(kLastFolderKey, lastFolder_);
-    }
-    return fileName;
-}
-
-QString TForm13::dialogFolder() const { return DialogFolder(table_.fileName(), lastFolder_); }
-
 void TForm13::fillRecentMenu() {
     OpenRecent1->clear();
     int number = 0;
-    for (const QString& fileName : std::as_const(recentTables_)) {
+    const QStringList recentTables = document_.recentTables();
+    for (const QString& fileName : recentTables) {
         // "&1 organ.vra": the digit is the item's key; an "&" in the name stays an "&".
         const QString name = QFileInfo(fileName).fileName().replace(QStringLiteral("&"), QStringLiteral("&&"));
         QAction* item = OpenRecent1->addAction(QStringLiteral("&%1 %2").arg(++number).arg(name));
         item->setStatusTip(QDir::toNativeSeparators(fileName));
         item->setEnabled(QFileInfo(fileName).isFile());
         showHintOf(item);
-        connect(item, &QAction::triggered, this, [this, fileName] { openTable(fileName); });
+        connect(item, &QAction::triggered, this, [this, fileName] { document_.openTable(fileName); });
     }
     OpenRecent1->addSeparator();
     QAction* clear = OpenRecent1->addAction(QStringLiteral("&Clear Menu"));
-    clear->setEnabled(!recentTables_.isEmpty());
+    clear->setEnabled(!recentTables.isEmpty());
     connect(clear, &QAction::hovered, this, [this] { emit statusTextChanged(QString()); });
-    connect(clear, &QAction::triggered, this, [this] {
-        recentTables_.clear();
-        windowSettings().remove(kRecentKey);
-    });
+    connect(clear, &QAction::triggered, &document_, &TableDocument::clearRecentTables);
 }
 
 void TForm13::updateCaption() {
@@ -273,65 +178,26 @@ void TForm13::updateCaption() {
     setWindowTitle(table_.isModified() ? caption + QLatin1Char('*') : caption);
 }
 
-void TForm13::LoadTable1Click() {
-    if (!confirmDiscard(QStringLiteral("opening another table"))) return;
-    const QString fileName = chooseFile(OpenTableDialog(dialogFolder(), table_.fileName()));
-    if (fileName.isEmpty() || !LoadStringGrid(fileName)) return;
-    rememberTable(fileName);
-}
+void TForm13::LoadTable1Click() { document_.openTableFromDialog(); }
 
-bool TForm13::saveTable() {
-    const QString fileName = table_.fileName();
-    if (fileName.isEmpty()) return saveTableAs();
-    if (!report(SaveStringGrid(table_, fileName))) return false;
-    table_.setModified(false);
-    rememberTable(fileName);
-    return true;
-}
+void TForm13::SaveTable1Click() { document_.saveTable(); }
 
-bool TForm13::saveTableAs() {
-    const QString fileName = chooseFile(SaveTableDialog(dialogFolder(), table_.fileName()));
-    if (fileName.isEmpty() || !report(SaveStringGrid(table_, fileName))) return false;
-    table_.setModified(false);
-    rememberTable(fileName);
-    return true;
-}
+void TForm13::SaveTableas1Click() { document_.saveTableAs(); }
 
-void TForm13::SaveTable1Click() { saveTable(); }
+void TForm13::ImportCapSettoLevels1Click(int tag) { document_.importCapSet(tag); }
 
-void TForm13::SaveTableas1Click() { saveTableAs(); }
+bool TForm13::ImportColumnText1Click(int tag) { return document_.importColumn(tag); }
 
-void TForm13::ImportCapSettoLevels1Click(int tag) {
-    if (!confirmDiscard(QStringLiteral("importing into it"))) return;
-    const QString fileName = chooseFile(GeneratorImportDialog(dialogFolder()));
-    if (fileName.isEmpty()) return;
-    report(ImportGeneratorColumn(table_, tag + kFirstCapSetField, fileName));
-}
-
-bool TForm13::ImportColumnText1Click(int tag) {
-    if (!confirmDiscard(QStringLiteral("importing into it"))) return false;
-    const QString fileName = chooseFile(ColumnImportDialog(dialogFolder()));
-    if (!fileName.isEmpty()) report(ImportLevelColumn(table_, tag, fileName));
-    return true;
-}
-
-void TForm13::ExportScaledLevelsText1Click() {
-    const QString fileName = chooseFile(ScaledExportDialog(dialogFolder()));
-    if (fileName.isEmpty()) return;
-    report(ExportScaledLevels(table_, fileName));
-}
+void TForm13::ExportScaledLevelsText1Click() { document_.exportScaledLevels(); }
 
 void TForm13::SaveReport1Click() {
-    if (!WriteReport) return;
-    const QString fileName = chooseFile(ReportDialog(dialogFolder()));
-    if (fileName.isEmpty()) return;
-    report(WriteReport(fileName));
+    if (WriteReport) document_.saveReport(WriteReport);
 }
 
 void TForm13::ShowMeasuredStatus(const QString& text) { LabelMeasured->setText(text); }
 
 void TForm13::PrintTable1Click() {
-    ws::PrintTable1Click(this, table_, PrintConditions ? PrintConditions() : QString(), notifier_);
+    ws::PrintTable1Click(this, table_, PrintConditions ? PrintConditions() : QString(), document_.notifier());
 }
 
 void TForm13::CloseTaperEditor1Click() { hide(); }
@@ -343,45 +209,23 @@ void TForm13::CopytoReference1Click() {
         table_.copyLevelsToReference();
 }
 
-bool TForm13::ClearLevels1Click() {
-    if (!confirmDiscard(QStringLiteral("clearing its levels"))) return false;
-    table_.clearLevels();
-    emit levelsCleared();
-    return true;
-}
+bool TForm13::ClearLevels1Click() { return document_.clearLevels(); }
 
-bool TForm13::ResetTable1Click() {
-    if (!confirmDiscard(QStringLiteral("resetting it to default"))) return false;
-    table_.resetToDefault();
-    emit levelsCleared();
-    return true;
-}
+bool TForm13::ResetTable1Click() { return document_.resetToDefault(); }
 
-void TForm13::readWindowSettings() {
-    QSettings settings = windowSettings();
-    const auto stored = [&settings](const QString& key) -> std::optional<int> {
-        bool ok = false;
-        const int value = settings.value(key).toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
-    };
-    const std::optional<int> left = stored(kLeftKey), top = stored(kTopKey), height = stored(kHeightKey);
-    hasStoredPosition_ = left || top;
-    const QPoint corner(left.value_or(x()), top.value_or(y()));
+void TForm13::placeAt(const WindowPlace& place) {
+    hasStoredPosition_ = place.left || place.top;
+    const QPoint corner(place.left.value_or(x()), place.top.value_or(y()));
     // Stored values from another screen setup (or edited by hand) still give a window whose
     // title bar can be grabbed and whose bottom edge is on the screen.
     const QScreen* screen = QGuiApplication::screenAt(corner);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    int clientHeight = height.value_or(this->height());
+    int clientHeight = place.height.value_or(this->height());
     if (screen != nullptr) clientHeight = HeightOnScreen(clientHeight, screen->availableGeometry());
     resize(width(), clientHeight);
     move(TitleBarOnScreen(QRect(corner, size() + QSize(0, kTitleBarHeight)), AvailableScreenAreas()));
 }
 
-void TForm13::writeWindowSettings() const {
-    QSettings settings = windowSettings();
-    settings.setValue(kTopKey, y());
-    settings.setValue(kLeftKey, x());
-    settings.setValue(kHeightKey, height());
-}
+WindowPlace TForm13::place() const { return WindowPlace{y(), x(), height()}; }
 
 }  // namespace ws

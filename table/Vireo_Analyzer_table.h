@@ -6,13 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "common/Notifier.h"
-#include "table/FileChooser.h"
+#include "common/ProgramSettings.h"
 #include "table/FileOutcome.h"
-#include "table/LevelTable.h"
-#include "table/OpenAnywayQuestion.h"
 #include "table/QtLevelGridView.h"
-#include "table/UnsavedChangesQuestion.h"
+#include "table/TableDocument.h"
 
 class QAction;
 class QLabel;
@@ -23,43 +20,17 @@ namespace ws {
 class TForm13 : public QMainWindow {
     Q_OBJECT
 public:
-    // table and notifier are owned by the main window and outlive this window. chooser gives the
-    // file names of the file actions, question the answer about unsaved changes, openAnyway the
-    // answer about a file that does not look like a table; null means Qt's file dialogs and
-    // message boxes over this window. Reads TableFormTop, TableFormLeft, TableFormHeight,
-    // RecentTables and LastFolderUsed from the settings.
-    TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser = nullptr,
-            std::unique_ptr<UnsavedChangesQuestion> question = nullptr,
-            std::unique_ptr<OpenAnywayQuestion> openAnyway = nullptr, QWidget* parent = nullptr);
-    // Writes TableFormTop, TableFormLeft and TableFormHeight to the settings.
+    // document is owned by the measuring session and outlives this window; the dialogs it lacks
+    // become Qt's file dialogs and message boxes over this window. place: where the settings
+    // last left this window.
+    explicit TForm13(TableDocument& document, const WindowPlace& place = {}, QWidget* parent = nullptr);
     ~TForm13() override;
-
-    // Full path of the last table file opened or saved, or "(none)". The main window keeps it
-    // across runs; set it before the window is first shown, which loads that file.
-    QString lastTableName() const { return lastTableName_; }
-    void setLastTableName(const QString& fileName) { lastTableName_ = fileName; }
 
     // Whether the settings held a position for this window; without one it stands where it was
     // designed until placed.
     bool hasStoredPosition() const { return hasStoredPosition_; }
-
-    // Reads a table file into the table as one step of its history ("Open Table organ.vra"),
-    // which names the file in the caption; a failure is shown as a warning and changes nothing.
-    // A file not shaped like a level table is opened only when the user answers Open. Leaves
-    // lastTableName() alone. True when the file was read; the table then holds no unsaved
-    // changes.
-    bool LoadStringGrid(const QString& fileName);
-
-    // Opens fileName as Open Table does once its dialog chose the file: asks about unsaved
-    // changes first, and remembers the file as the last and a recent table. For "Open Recent" and
-    // a table named on the command line.
-    bool openTable(const QString& fileName);
-
-    // Before a command discards unsaved changes of the table: when there are any, asks Save /
-    // Discard / Cancel, naming the command ("closing Wheelsight"); Save runs Save Table.
-    // True when the command may go on: nothing was unsaved, the table was saved, or the user
-    // chose Discard. False when the user chose Cancel or the save did not happen.
-    bool confirmDiscard(const QString& command);
+    // Where the window is now, as the settings keep it.
+    WindowPlace place() const;
 
     LevelGridView* const StringGridLevels;
     // The status line: how many tonewheels this run has measured and which are missing.
@@ -127,43 +98,21 @@ signals:
     void statusTextChanged(const QString& text);
     // "Copy Levels to Reference" was chosen; the main window's handler also switches EDIT off.
     void copyToReferenceRequested();
-    // Clear Levels or Reset to Default emptied the Level column: the measurements of a new run begin.
-    void levelsCleared();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenu();
     QAction* addItem(QMenu& menu, const char* caption, const QKeySequence& shortcut, const char* hint);
     // The item's hint goes to the main window's status line while the item is highlighted.
     void showHintOf(QAction* item);
-    void FormShow();
-    bool report(const FileOutcome& outcome);
-    bool saveTable();
-    bool saveTableAs();
-    // The table was read from or written to fileName: the caption names it, and it becomes the
-    // last table and the newest recent one.
-    void rememberTable(const QString& fileName);
-    // Shows the dialog; remembers the folder of the file chosen as the last folder used.
-    QString chooseFile(const FileDialogSetup& setup);
-    // The folder of the current table, else the last folder used, else the user folder.
-    QString dialogFolder() const;
     void fillRecentMenu();
     // The caption, with an asterisk while the table holds unsaved changes.
     void updateCaption();
-    void readWindowSettings();
-    void writeWindowSettings() const;
+    void placeAt(const WindowPlace& place);
 
+    TableDocument& document_;
     LevelTable& table_;
-    Notifier& notifier_;
-    std::unique_ptr<FileChooser> chooser_;
-    std::unique_ptr<UnsavedChangesQuestion> question_;
-    std::unique_ptr<OpenAnywayQuestion> openAnyway_;
-    QString lastTableName_;
-    QStringList recentTables_;
-    QString lastFolder_;
-    bool shownBefore_ = false;
+    // The dialogs over this window that the document took; they go with the window.
+    TableDocument::Taken ownDialogs_;
     bool hasStoredPosition_ = false;
 };
 

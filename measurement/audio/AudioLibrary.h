@@ -75,12 +75,13 @@ public:
     // 9. The newest 4096 samples, index 0 the oldest, zeros where nothing was recorded yet.
     //    Bytes delivered (8192), -1 on failure.
     virtual int channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) = 0;
-    // 10. The 4096-point magnitude spectrum of the newest 4096 samples (Spectrum4096).
-    //    Bytes delivered (8192), -1 on failure.
+    // 10. The 4096-point magnitude spectrum (Spectrum4096): asked first after a channelSamples,
+    //    of the block it gave, so that a tick's samples, spectrum and level describe one block;
+    //    else of the newest 4096 samples. Bytes delivered (8192), -1 on failure.
     virtual int channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) = 0;
-    // 11. Low 16 bits: largest absolute sample of the newest 20 ms (882 samples), 0 to 32768;
-    //    kLevelFailed when the stream has failed or stalled, or the handle is not the recording
-    //    channel.
+    // 11. Low 16 bits: largest absolute sample of the newest 20 ms (882 samples) of the same
+    //    block as 10 takes, 0 to 32768; kLevelFailed when the stream has failed or stalled, or
+    //    the handle is not the recording channel.
     virtual std::uint32_t channelLevel(std::uint32_t channel) = 0;
     // 12. The code of the latest failed call (AudioErrorCode).
     virtual int errorCode() = 0;

@@ -48,7 +48,13 @@ private:
             const std::shared_ptr<Call> call = queue_.front();
             queue_.pop_front();
             lock.unlock();
-            call->work();
+            // A library that throws (the converter's set-up can) fails the call as one that
+            // returned an error does: what the call was to set stays unset, and the caller
+            // reports the device as not started. Nothing thrown may end the program.
+            try {
+                call->work();
+            } catch (...) {
+            }
             // What the call holds is let go of here, on this thread, like everything it did.
             call->work = nullptr;
             lock.lock();

@@ -90,6 +90,8 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     lastDelivery_ = clock_();
     if (++lastHandle_ == 0) ++lastHandle_;
     channel_ = lastHandle_;
+    spectrumOfBlock_ = false;
+    levelOfBlock_ = false;
     return channel_;
 }
 
@@ -99,16 +101,31 @@ void RecordingEngine::deliverDue() {
 
 int RecordingEngine::channelSamples(std::uint32_t channel, std::array<std::int16_t, kSampleCount>& samples) {
     if (!isRecordingChannel(channel)) return -1;
-    deliverDue();
-    samplesEnd_ = ring_.newest(samples.data(), samples.size());
+    takeBlock();
+    samples = block_;
     return kDataBytes;
+}
+
+void RecordingEngine::takeBlock() {
+    deliverDue();
+    samplesEnd_ = ring_.newest(block_.data(), block_.size());
+    spectrumOfBlock_ = true;
+    levelOfBlock_ = true;
+}
+
+const std::array<std::int16_t, kSampleCount>& RecordingEngine::blockFor(bool& owed) {
+    if (owed) {
+        owed = false;
+        return block_;
+    }
+    deliverDue();
+    ring_.newest(newest_.data(), newest_.size());
+    return newest_;
 }
 
 int RecordingEngine::channelSpectrum(std::uint32_t channel, std::array<float, kSpectrumBins>& magnitudes) {
     if (!isRecordingChannel(channel)) return -1;
-    deliverDue();
-    ring_.newest(spectrumSamples_.data(), spectrumSamples_.size());
-    spectrum_.compute(spectrumSamples_, magnitudes);
+    spectrum_.compute(blockFor(spectrumOfBlock_), magnitudes);
     return kDataBytes;
 }
 
@@ -123,7 +140,11 @@ std::uint32_t RecordingEngine::channelLevel(std::uint32_t channel) {
         fail(kAudioErrorStreamStalled);
         return kLevelFailed;
     }
-    return static_cast<std::uint32_t>(ring_.peak(kLevelSamples));
+    const auto& block = blockFor(levelOfBlock_);
+    int peak = 0;
+    for (auto sample = block.end() - kLevelSamples; sample != block.end(); ++sample)
+        peak = std::max(peak, std::abs(static_cast<int>(*sample)));
+    return static_cast<std::uint32_t>(peak);
 }
 
 bool RecordingEngine::stalled() {

@@ -63,6 +63,10 @@ private:
     void stopRecording();
     // Lets the recording device deliver what has come due, before a read.
     void deliverDue();
+    // Reads the newest samples into block_.
+    void takeBlock();
+    // block_ when owed (then no longer), else the newest samples.
+    const std::array<std::int16_t, kSampleCount>& blockFor(bool& owed);
     // Whether the recording has delivered nothing new for kStallTimeout (kFirstSamplesTimeout
     // after its start), as seen from the calls that ask for its level.
     bool stalled();
@@ -78,7 +82,12 @@ private:
     std::uint64_t lastWritten_ = 0;                       // ring_.writtenCount() when last seen
     std::chrono::steady_clock::time_point lastDelivery_;  // when it was last seen to grow
     Spectrum4096 spectrum_;
-    std::array<std::int16_t, kSampleCount> spectrumSamples_{};
+    // The block channelSamples read last: the first spectrum and level asked after it describe
+    // it, so that one tick's samples, spectrum and level come from the same samples.
+    std::array<std::int16_t, kSampleCount> block_{};
+    bool spectrumOfBlock_ = false;  // the spectrum of block_ was not asked for yet
+    bool levelOfBlock_ = false;     // nor its level
+    std::array<std::int16_t, kSampleCount> newest_{};  // read for a spectrum or level asked again
     std::uint64_t samplesEnd_ = 0;  // ring_.writtenCount() at the newest sample channelSamples gave
 };
 

@@ -14,6 +14,7 @@
 #include "common/MenuMnemonics.h"
 #include "measurement/audio/AudioDevices.h"
 #include "table/TableFiles.h"
+#include "table/TextFileLines.h"
 #include "table/Vireo_Analyzer_table.h"
 
 namespace ws {
@@ -56,13 +57,16 @@ TEST_F(MainWindowRecoveryTest, AProgramThatEndsWithoutClosingLeavesItsTableAndTh
 
     window = start();
     ASSERT_EQ(restore->asked.size(), 1);
+    // The table's levels are counted, the one read from the file and the one typed.
     EXPECT_TRUE(restore->asked[0].startsWith(
-        "Wheelsight was not closed normally. Restore the unsaved table (0 tonewheels measured, last change "))
+        QStringLiteral("Wheelsight was not closed normally. Restore the unsaved changes of \"%1\" (2 tonewheels "
+                       "measured, last change ")
+            .arg(DisplayName(settingsDir.filePath("organ.vra")))))
         << restore->asked[0].toStdString();
     EXPECT_EQ(TableRows(window->table()), work);
     EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (organ.vra)*");
     EXPECT_TRUE(window->table().isModified());
-    EXPECT_EQ(window->tableWindow()->lastTableName(), settingsDir.filePath("organ.vra"));
+    EXPECT_EQ(window->session().document().lastTableName(), settingsDir.filePath("organ.vra"));
     window->TimerRefreshTimer();
     EXPECT_EQ(window->table().cell(ColScaled, 40), "19.7") << "no rescale of what was on screen";
     EXPECT_EQ(recoveryContent()->rows, work) << "kept again at once";
@@ -90,7 +94,8 @@ TEST_F(MainWindowRecoveryTest, DiscardDeletesTheLeftTableAndStartsAsUsual) {
     EXPECT_FALSE(QFile::exists(recoveryFile()));
     EXPECT_FALSE(window->table().isModified());
     EXPECT_EQ(window->table().cell(ColLevel, 40), "0");
-    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (last.vra)");
+    // The table opened last was remembered at once, before the program was killed.
+    EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (organ.vra)");
     window.reset();
     window = start();
     EXPECT_TRUE(restore->asked.isEmpty());
@@ -183,7 +188,7 @@ TEST_F(MainWindowRecoveryTest, ATableNamedOnTheCommandLineIsOpenedAsOpenTableWou
     auto window = start(options);
     EXPECT_EQ(window->table().cell(ColLevel, 1), "33");
     EXPECT_EQ(window->tableWindow()->windowTitle(), "Generator Levels (organ.vra)");
-    EXPECT_EQ(window->tableWindow()->lastTableName(), options.tableFile);
+    EXPECT_EQ(window->session().document().lastTableName(), options.tableFile);
     emit window->tableWindow()->OpenRecent1->aboutToShow();
     EXPECT_EQ(window->tableWindow()->OpenRecent1->actions().first()->statusTip(), QDir::toNativeSeparators(options.tableFile));
 

@@ -84,7 +84,7 @@ TEST_F(MainWindowTableTest, LastTableFileThatIsGoneGivesNoneAndExitStoresNone) {
     QFile::remove(path);
     auto window = start();
     EXPECT_EQ(window->settings().LastTableUsed, "(none)");
-    EXPECT_EQ(window->tableWindow()->lastTableName(), "(none)");
+    EXPECT_EQ(window->session().document().lastTableName(), "(none)");
     EXPECT_EQ(window->table().cell(ColLevel, 40), "0");
     quit(window);
     EXPECT_EQ(stored()->value(QStringLiteral("LastTableUsed")).toString(), "(none)");
@@ -209,7 +209,7 @@ TEST_F(MainWindowTableTest, ALastTableThatIsNotATableIsRefusedAndForgotten) {
     const QString path = writeFile(QStringLiteral("recording.vra"), QByteArray(2 * 1024 * 1024, '\n'));
     storeLastTable(path);
     auto window = start();
-    EXPECT_EQ(window->tableWindow()->lastTableName(), "(none)");
+    EXPECT_EQ(window->session().document().lastTableName(), "(none)");
     EXPECT_EQ(window->table().rowCount(), 97);
     EXPECT_EQ(notifier.warnings.size(), 1);
     quit(window);

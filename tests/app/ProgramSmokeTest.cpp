@@ -204,8 +204,9 @@ TEST_F(MeasuringProgramTest, AfterAKillTheNextStartRestoresTheMeasuredTable) {
     auto window = start();
     ASSERT_EQ(restore->asked.size(), 1);
     EXPECT_TRUE(restore->asked[0].startsWith(QStringLiteral("Wheelsight was not closed normally. Restore the unsaved "
-                                                            "table (%1 tonewheels measured, last change ")
-                                                 .arg(left->run.measuredCount())))
+                                                            "changes of an untitled table (%1 tonewheels measured, "
+                                                            "last change ")
+                                                 .arg(left->measuredLevels())))
         << restore->asked[0].toStdString();
     EXPECT_TRUE(TableRows(window->table()) == left->rows);
     EXPECT_EQ(window->runRecord().measuredCount(), left->run.measuredCount());

@@ -298,7 +298,7 @@ TEST_F(AcquisitionCycleTest, AnUndoneMeasurementIsScaledByTheRecShiftOfNow) {
     table.setCell(ColScaled, 46, "10");
     validTick();
     controls.RecShift = 10;
-    state.RescalePending = true;
+    table.setRecShift(10);
     invalidTick();
     table.undo();
     EXPECT_EQ(table.cell(ColLevel, 46), "10");

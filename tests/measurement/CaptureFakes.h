@@ -24,6 +24,7 @@ struct FakeStopSwitch final : StopSwitch {
 struct FakeTimer final : RefreshTimer {
     bool enabled = false;
     void setEnabled(bool value) override { enabled = value; }
+    bool isEnabled() const override { return enabled; }
 };
 
 struct FakeGainSlider final : GainSlider {

@@ -127,6 +127,23 @@ TEST_F(RecordingEngineTest, PositionIsWhereTheLatestSampleBlockEnds) {
     EXPECT_EQ(engine->channelPosition(next), 0u);
 }
 
+// A tick reads samples, spectrum and level in turn; a tone that starts between those calls must
+// not reach the spectrum and the level while the samples show silence.
+TEST_F(RecordingEngineTest, SpectrumAndLevelDescribeTheBlockTheSamplesCameFrom) {
+    const std::uint32_t channel = record(0, 1.0f);
+    devices[0]->feed(0.0f, 4096);
+    engine->channelSamples(channel, samples);
+    devices[0]->feed(0.5f, 4096);
+    std::array<float, kSpectrumBins> magnitudes{};
+    engine->channelSpectrum(channel, magnitudes);
+    EXPECT_EQ(engine->channelLevel(channel), 0u) << "the level of the silent block";
+    EXPECT_TRUE(std::all_of(magnitudes.begin(), magnitudes.end(), [](float m) { return m == 0.0f; }));
+    // Asked again without a new block, they describe the newest samples.
+    EXPECT_EQ(engine->channelLevel(channel), 16384u);
+    engine->channelSpectrum(channel, magnitudes);
+    EXPECT_GT(magnitudes[0], 0.0f);
+}
+
 TEST_F(RecordingEngineTest, ADeviceIsOpenOnlyWhileItRecords) {
     engine->recordInit(0);
     engine->recordInit(1);

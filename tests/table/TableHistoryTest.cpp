@@ -90,7 +90,7 @@ TEST_F(TableHistoryTest, EachCommandIsOneStepThatUndoAndRedoTakeBackAndMakeAgain
         table.undo();
         EXPECT_EQ(texts(), before);
         EXPECT_EQ(table.fileName(), fileBefore);
-        EXPECT_TRUE(state.RescalePending) << "the Scaled column follows the Level column put back";
+        EXPECT_FALSE(state.RescalePending) << "Rec Shift has not moved: the texts put back are the table as it was";
         EXPECT_EQ(edit.Undo1->text(), "&Undo");
         EXPECT_FALSE(edit.Undo1->isEnabled());
         EXPECT_EQ(edit.Redo1->text(), "&Redo " + QString(step).replace('&', "&&"));
@@ -160,6 +160,35 @@ TEST_F(TableHistoryTest, MergingStepsJoinUntilAnotherKeyAndDropOutWhenTheyEndWhe
     EXPECT_EQ(table.history().undoText(), "Measure tonewheel 46");
     table.undo();
     EXPECT_EQ(table.cell(ColLevel, 46), "46.5");
+}
+
+TEST_F(TableHistoryTest, UndoKeepsTheScaledTextsOfOtherRowsAndRescalesOnlyWhenRecShiftMoved) {
+    // A measurement writes the Scaled text of the tick before it (14.4 beside a level of 14.6).
+    const auto measure = [this](int row, const char* level, const char* scaledText) {
+        const TableStep step(table, QStringLiteral("Measure tonewheel %1").arg(row), row);
+        table.setCell(ColLevel, row, QString::fromLatin1(level));
+        table.setCell(ColScaled, row, QString::fromLatin1(scaledText));
+    };
+    measure(30, "14.6", "14.4");
+    measure(31, "9.8", "9.7");
+    table.undo();
+    EXPECT_EQ(table.cell(ColScaled, 30), "14.4") << "a row the undone step never touched";
+    EXPECT_FALSE(state.RescalePending);
+
+    // A typed level is rescaled after its step; undo puts back the Scaled text it had before.
+    table.setData(table.index(40, ColLevel), QStringLiteral("20"));
+    table.setDerivedCell(ColScaled, 40, QStringLiteral("20"));
+    table.undo();
+    EXPECT_EQ(table.cell(ColLevel, 40), "40.5");
+    EXPECT_EQ(table.cell(ColScaled, 40), "40.6");
+    table.redo();
+    EXPECT_EQ(table.cell(ColScaled, 40), "20");
+
+    // Rec Shift moved since the step: its Scaled texts are of another shift, and follow today's.
+    table.setRecShift(10.0);
+    state.RescalePending = false;
+    table.undo();
+    EXPECT_TRUE(state.RescalePending);
 }
 
 TEST_F(TableHistoryTest, UndoWaitsWhileAStepIsOpen) {

@@ -3,6 +3,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "tests/table/TableFileFixture.h"
 
 #include "table/TableRecovery.h"
+#include "table/TextFileLines.h"
 
 namespace ws {
 namespace {
@@ -130,6 +133,8 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     table.setCell(ColLevel, 3, QStringLiteral(R"(say "12,5" )"));
     table.setCell(ColScaled, 3, QStringLiteral("19.7"));
     table.setFileName(QStringLiteral("/somewhere/else/organ.vra"));
+    // Scaled 19.7 was written with this shift; restored without it, a rescale would change it.
+    table.setRecShift(-12.5);
     run.setHistory(3, {{196.1, 196.3}, true, 0, std::nullopt});
     QDateTime lastChange;
     {
@@ -155,6 +160,7 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     EXPECT_EQ(restored.rowCount(), 50);
     EXPECT_EQ(TableRows(restored), TableRows(table));
     EXPECT_EQ(restored.fileName(), "/somewhere/else/organ.vra");
+    EXPECT_EQ(restored.recShift(), -12.5);
     EXPECT_TRUE(restored.isModified());
     EXPECT_EQ(restored.history().count(), 0) << "nothing to undo";
     EXPECT_FALSE(restoredState.RescalePending) << "the Scaled texts stay as they were";
@@ -163,6 +169,41 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     // Kept again at once, with the time of the change that made it.
     EXPECT_EQ(fileContent(recovery)->lastChange, lastChange);
     EXPECT_EQ(fileContent(recovery)->rows, TableRows(table));
+}
+
+TEST_F(TableRecoveryTest, TheRestoreQuestionCountsTheTablesMeasuredLevelsAndNamesItsFile) {
+    RecoveredTable left;
+    for (int r = 0; r < kDesignedTableRows; ++r) {
+        QStringList row;
+        for (int c = 0; c < kTableColumns; ++c) row.append(r == 0 ? ColumnHeader(c) : QStringLiteral("0"));
+        left.rows.push_back(row);
+    }
+    // Levels read from a file count as much as measured ones; 92 and up are not tonewheels measured.
+    for (int t : {1, 2, 40, 91, 92}) left.rows[static_cast<size_t>(t)][ColLevel] = QStringLiteral("12.5");
+    left.rows[3][ColLevel] = QStringLiteral("not a level");
+    left.lastChange = QDateTime::currentDateTime();
+    EXPECT_EQ(left.measuredLevels(), 4);
+    EXPECT_TRUE(RestoreQuestionText(left).contains(QStringLiteral("of an untitled table (4 tonewheels measured")));
+    left.fileName = dir.filePath(QStringLiteral("organ.vra"));
+    EXPECT_TRUE(RestoreQuestionText(left).contains(QStringLiteral("of \"%1\" (4 tonewheels").arg(DisplayName(left.fileName))))
+        << RestoreQuestionText(left).toStdString();
+}
+
+TEST_F(TableRecoveryTest, TheFolderAndItsFilesAreTheUsersAloneWhateverTheUmask) {
+    const mode_t previous = umask(0);
+    const QString folder = dir.filePath(QStringLiteral("data/Wheelsight"));
+    {
+        TableRecovery recovery(table, run, folder);
+        table.setCell(ColLevel, 5, QStringLiteral("3.5"));
+        recovery.writeNow();
+        ASSERT_TRUE(QFileInfo::exists(recovery.filePath()));
+        EXPECT_EQ(QFileInfo(recovery.filePath()).permissions() & 0x0077, 0) << "no group or other bits";
+        EXPECT_EQ(QFileInfo(recovery.filePath()).permissions() & 0x7700,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+    umask(previous);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "the folder keeps others out";
+    EXPECT_TRUE(QFileInfo(folder).permissions().testFlag(QFileDevice::ExeOwner));
 }
 
 TEST_F(TableRecoveryTest, AFileThatCannotBeReadIsPutAsideAndReported) {

@@ -58,6 +58,7 @@ protected:
     MeasurementState state;
     LevelTable table{state};
     RecordingNotifier notifier;
+    TableDocument document{table, notifier};
     ScriptedChooser* chooser = nullptr;
     ScriptedQuestion* question = nullptr;
     ScriptedOpenAnyway* openAnyway = nullptr;
@@ -82,8 +83,13 @@ protected:
         question = answers.get();
         auto shape = std::make_unique<ScriptedOpenAnyway>();
         openAnyway = shape.get();
-        window = std::make_unique<TForm13>(table, notifier, std::move(script), std::move(answers), std::move(shape));
+        window.reset();
+        document.dropDialogs({true, true, true});
+        document.useDialogs({std::move(script), std::move(answers), std::move(shape)});
+        window = std::make_unique<TForm13>(document, place);
     }
+    // Where the next window is placed, as the settings would have it.
+    WindowPlace place;
     void showWindow() {
         window->show();
         QCoreApplication::processEvents();
@@ -218,7 +224,7 @@ TEST_F(TableWindowTest, EveryFileActionOpensItsDialogInTheUserFolder) {
     EXPECT_TRUE(QDir(userFolder).exists());
     // Cancelled dialogs changed nothing.
     EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
-    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_EQ(document.lastTableName(), "(none)");
     EXPECT_FALSE(state.RescalePending);
     EXPECT_TRUE(notifier.warnings.isEmpty());
 }
@@ -231,14 +237,14 @@ TEST_F(TableWindowTest, OpenAndSaveNameTheFileInTheCaptionOnlyWhenTheySucceed) {
     window->LoadTable1Click();
     EXPECT_EQ(table.cell(ColLevel, 1), "44.5");
     EXPECT_EQ(window->windowTitle(), "Generator Levels (stored.vra)");
-    EXPECT_EQ(window->lastTableName(), stored);
+    EXPECT_EQ(document.lastTableName(), stored);
 
     const QString copy = documentFile("copy.vra");
     chooser->answers = {copy};
     window->SaveTableas1Click();
     EXPECT_TRUE(QFileInfo(copy).isFile());
     EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)");
-    EXPECT_EQ(window->lastTableName(), copy);
+    EXPECT_EQ(document.lastTableName(), copy);
 
     // A failed open or save is reported and keeps the caption and the last table name.
     const QString empty = documentFile("empty.vra");
@@ -250,7 +256,7 @@ TEST_F(TableWindowTest, OpenAndSaveNameTheFileInTheCaptionOnlyWhenTheySucceed) {
     EXPECT_EQ(notifier.warnings.size(), 2);
     EXPECT_EQ(table.cell(ColLevel, 1), "44.5");
     EXPECT_EQ(window->windowTitle(), "Generator Levels (copy.vra)");
-    EXPECT_EQ(window->lastTableName(), copy);
+    EXPECT_EQ(document.lastTableName(), copy);
 }
 
 TEST_F(TableWindowTest, ImportAndExportItemsUseTheirTags) {
@@ -295,7 +301,8 @@ TEST_F(TableWindowTest, ImportAndExportItemsUseTheirTags) {
 TEST_F(TableWindowTest, TheLastTableIsLoadedOnTheFirstShowOnly) {
     const QString stored = saveTableFile("last.vra", "21.5");
     createWindow();
-    window->setLastTableName(stored);
+    document.setRemembered(stored, {});
+    document.openLastTable();
     showWindow();
     EXPECT_EQ(table.cell(ColLevel, 1), "21.5");
     // The caption names the file on screen, so a plain Save knows where it writes.
@@ -306,14 +313,15 @@ TEST_F(TableWindowTest, TheLastTableIsLoadedOnTheFirstShowOnly) {
     EXPECT_FALSE(window->isVisible());
     showWindow();
     EXPECT_EQ(table.cell(ColLevel, 1), "typed");
-    EXPECT_EQ(window->lastTableName(), stored);
+    EXPECT_EQ(document.lastTableName(), stored);
 }
 
 TEST_F(TableWindowTest, AMissingLastTableBecomesNone) {
     createWindow();
-    window->setLastTableName(documentFile("deleted.vra"));
+    document.setRemembered(documentFile("deleted.vra"), {});
+    document.openLastTable();
     showWindow();
-    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_EQ(document.lastTableName(), "(none)");
     EXPECT_EQ(table.cell(ColLevel, 1), "0");
     EXPECT_TRUE(notifier.warnings.isEmpty());
 }
@@ -337,31 +345,21 @@ TEST_F(TableWindowTest, WindowPositionAndHeightComeFromTheSettingsAndGoBack) {
     EXPECT_FALSE(window->hasStoredPosition());
     EXPECT_EQ(window->width(), 736);
     EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
-    window.reset();
 
-    {
-        QSettings settings("Lindqvark", "Wheelsight");
-        settings.setValue("TableFormTop", 120);
-        settings.setValue("TableFormLeft", 30);
-        settings.setValue("TableFormHeight", 300);
-    }
+    place = WindowPlace{120, 30, 300};
     createWindow();
     EXPECT_EQ(window->pos(), QPoint(30, 120));
     EXPECT_TRUE(window->hasStoredPosition());
     EXPECT_EQ(window->height(), 300);
     window->move(44, 55);
     window->resize(window->width(), 250);
-    window.reset();
-    {
-        QSettings settings("Lindqvark", "Wheelsight");
-        EXPECT_EQ(settings.value("TableFormTop").toInt(), 55);
-        EXPECT_EQ(settings.value("TableFormLeft").toInt(), 44);
-        EXPECT_EQ(settings.value("TableFormHeight").toInt(), 250);
+    const WindowPlace left = window->place();
+    EXPECT_EQ(left.top, 55);
+    EXPECT_EQ(left.left, 44);
+    EXPECT_EQ(left.height, 250);
 
-        // Values that would put the title bar above the screen and the bottom far below it.
-        settings.setValue("TableFormTop", -500);
-        settings.setValue("TableFormHeight", 2147483647);
-    }
+    // Values that would put the title bar above the screen and the bottom far below it.
+    place = WindowPlace{-500, 44, 2147483647};
     createWindow();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window->pos(), QPoint(44, screen.top()));
@@ -688,9 +686,10 @@ TEST_F(TableWindowTest, ALastTableThatIsRefusedAtTheFirstShowBecomesNone) {
     binary.write(QByteArray("\"1\"\0\0\0,\r\n", 9));
     binary.close();
     createWindow();
-    window->setLastTableName(binary.fileName());
+    document.setRemembered(binary.fileName(), {});
+    document.openLastTable();
     showWindow();
-    EXPECT_EQ(window->lastTableName(), "(none)");
+    EXPECT_EQ(document.lastTableName(), "(none)");
     EXPECT_EQ(table.cell(ColLevel, 1), "0");
     ASSERT_EQ(notifier.warnings.size(), 1);
     EXPECT_TRUE(notifier.warnings[0].contains("is not a table or level file")) << notifier.warnings[0].toStdString();
@@ -816,7 +815,7 @@ TEST_F(TableWindowTest, OpenRecentListsTheLastEightTablesNewestFirstAndDisablesM
     window->OpenRecent1->actions()[2]->trigger();
     EXPECT_EQ(table.cell(ColLevel, 1), "8");
     EXPECT_EQ(window->windowTitle(), "Generator Levels (t8.vra)");
-    EXPECT_EQ(window->lastTableName(), files[8]);
+    EXPECT_EQ(document.lastTableName(), files[8]);
     EXPECT_EQ(shown().first(), "&1 t8.vra");
 
     window->OpenRecent1->actions().last()->trigger();
@@ -871,7 +870,7 @@ TEST_F(TableWindowTest, AFileNotShapedLikeATableIsOpenedOnlyWhenTheUserSaysSo) {
         EXPECT_EQ(table.cell(ColLevel, 1), "typed");
         EXPECT_FALSE(table.isModified());
         EXPECT_EQ(window->windowTitle(), "Generator Levels (default)");
-        EXPECT_EQ(window->lastTableName(), "(none)");
+        EXPECT_EQ(document.lastTableName(), "(none)");
         emit window->OpenRecent1->aboutToShow();
         EXPECT_EQ(window->OpenRecent1->actions().size(), 2) << "not among the recent tables";
     }

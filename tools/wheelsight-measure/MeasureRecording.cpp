@@ -8,17 +8,12 @@
 #include "OutputFiles.h"
 
 #include "common/Notifier.h"
-#include "common/QPainterCanvas.h"
-#include "measurement/AcquisitionCycle.h"
-#include "measurement/AudioCapture.h"
-#include "measurement/CaptureStep.h"
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/RecordingEngine.h"
 #include "measurement/audio/RecordingFile.h"
-#include "measurement/RunRecord.h"
 #include "measurement/TonewheelRanges.h"
-#include "report/ReportFiles.h"
+#include "session/MeasuringSession.h"
 #include "table/LevelColumnFiles.h"
 #include "table/LevelTable.h"
 #include "table/PrintDate.h"
@@ -30,23 +25,7 @@ namespace ws {
 namespace {
 
 constexpr std::int64_t kSamplesPerTick = 2646;  // 60 ms at 44100 per second
-constexpr int kScopeWidth = 258, kScopeHeight = 180;
-constexpr int kSpectrumWidth = 483, kSpectrumHeight = 238;
 
-// The main window's controls, without a window.
-struct ToolStopSwitch final : StopSwitch {
-    bool on = true;
-    bool isChecked() const override { return on; }
-    void setChecked(bool value) override { on = value; }
-};
-struct ToolTimer final : RefreshTimer {
-    void setEnabled(bool) override {}
-};
-struct ToolGainSlider final : GainSlider {
-    double level;
-    explicit ToolGainSlider(double value) : level(value) {}
-    double value() const override { return level; }
-};
 // Keeps the first message; the run fails with it.
 struct ToolNotifier final : Notifier {
     QString first;
@@ -104,50 +83,43 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
 
-    MeasurementState state;
-    LevelTable table(state);
-    table.resetToDefault();
-    if (!options.startTable.isEmpty())
-        if (const FileOutcome loaded = LoadStringGrid(table, options.startTable); !loaded.ok()) return Failed(loaded.warning);
-    // As at the program's start: tonewheel 1 selected and the Scaled column recomputed.
-    state.SelectedTonewheel = 1;
-    state.RescalePending = true;
-
     auto device = std::make_unique<SteppedDevice>(ReplayDeviceName(options.recording, channel, channels), std::move(recording));
     SteppedDevice& input = *device;
     std::vector<std::unique_ptr<DeviceSource>> devices;
     devices.push_back(std::move(device));
     RecordingEngine engine(std::move(devices));
 
-    ToolStopSwitch stop;
-    ToolTimer timer;
-    const ToolGainSlider gain(options.gain);
+    PlainStopSwitch stop;
+    PlainRefreshTimer timer;
+    PlainGainSlider gain;
+    gain.level = options.gain;
     ToolNotifier notifier;
-    AudioCapture capture(engine, state, stop, timer, gain, notifier);
+    MeasuringSession session(engine, {stop, timer, gain}, notifier);
+    session.resetTable();
+    LevelTable& table = session.table();
+    const MeasurementState& state = session.state();
+    if (!options.startTable.isEmpty())
+        if (const FileOutcome loaded = LoadStringGrid(table, options.startTable); !loaded.ok()) return Failed(loaded.warning);
+    session.setRecShift(options.shift);
+    // No graph: nobody looks at it.
+    session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize);
+
+    AudioCapture& capture = session.capture();
     capture.AudioInputIdx = 0;
     capture.AudioInputName = input.name();
     capture.BuildInputDeviceMenu(false);
     if (stop.on) return Failed(notifier.first.isEmpty() ? QStringLiteral("The recording could not be started.") : notifier.first);
-
-    QImage scopeBitmap = makeViewBitmap(kScopeWidth, kScopeHeight);
-    QImage spectrumBitmap = makeViewBitmap(kSpectrumWidth, kSpectrumHeight);
-    CaptureStep step(engine, state, stop, notifier, scopeBitmap);
-    AcquisitionCycle cycle(state, table, spectrumBitmap);
-    cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
-    RunRecord record;
-    cycle.Record = &record;
     const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
 
     std::set<int> measured;
     const std::int64_t ticks = (frames + kSamplesPerTick - 1) / kSamplesPerTick;
     for (std::int64_t tick = 0; tick < ticks; ++tick) {
         input.advance(static_cast<std::size_t>(std::min(kSamplesPerTick, frames - tick * kSamplesPerTick)));
-        cycle.TimerRefreshTimer(controls);
-        record.analyseFinished();
+        session.tick(controls);
+        session.afterTick();
         if (state.LevelValid) measured.insert(state.DetectedTonewheel);
         if (progress) progress(tick + 1, ticks);
     }
-    record.finish();
     if (!notifier.first.isEmpty()) return Failed(notifier.first);
     if (measured.empty())
         return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
@@ -171,7 +143,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
     if (!options.report.isEmpty())
         outputs.push_back({options.report, [&](const QString& path) {
-                               return WriteGeneratorReport(path, {table, record, options.limits, conditions, kDesignedGraphBitmapSize});
+                               return session.writeReport(path, conditions, options.limits);
                            }});
     if (QString problem = WriteAllOrNone(outputs); !problem.isEmpty()) return Failed(problem);
     return result;

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window's values kept from one run to the next, under QSettings("Lindqvark",
+// The values both windows keep from one run to the next, under QSettings("Lindqvark",
 // "Wheelsight") (the registry key HKEY_CURRENT_USER\Software\Lindqvark\Wheelsight on Windows).
-// The table window keeps its own values under the same key.
+// Read at start-up and written whole by the measuring session, the one place that names the key.
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
 
 class QSettings;
 
@@ -12,7 +15,14 @@ namespace ws {
 inline constexpr char kSettingsOrganization[] = "Lindqvark";
 inline constexpr char kSettingsApplication[] = "Wheelsight";
 
-struct MainWindowSettings {
+// A window's frame position and client height, pixels, where the settings hold them.
+struct WindowPlace {
+    std::optional<int> top;
+    std::optional<int> left;
+    std::optional<int> height;
+};
+
+struct ProgramSettings {
     int MainFormTop = 50;        // window frame position, pixels
     int MainFormLeft = 50;
     int MainFormHeight = 0;      // written at exit, never read back
@@ -21,16 +31,23 @@ struct MainWindowSettings {
     int AudioInputIdx = 0;       // remembered input device; negative: none
     QString AudioInputName;      // its name as in the menu, without "&"
     QString LastTableUsed = QStringLiteral("(none)");  // LastTableName
+    WindowPlace TableForm;       // TableFormTop, TableFormLeft, TableFormHeight
+    QStringList RecentTables;    // newest first
+    QString LastFolderUsed;      // of the last file chosen in a dialog
 };
+
+// The program's settings store.
+std::unique_ptr<QSettings> OpenProgramSettings();
 
 // Reads every value that is present and of its type (a whole number, a finite number, a text);
 // any other value, and a missing one, leaves the field as it was. A LastTableUsed that names no
 // existing file becomes "(none)".
-void readMainWindowSettings(QSettings& store, MainWindowSettings& values);
+void readProgramSettings(QSettings& store, ProgramSettings& values);
 
 // Writes every value, in the order MainFormTop, MainFormLeft, MainFormHeight, AudioInputIdx,
-// InputCal, InputFine, LastTableUsed, AudioInputName; the doubles as doubles. False when the
-// store could not be written (its file is read-only, or a folder stands in its place).
-bool writeMainWindowSettings(QSettings& store, const MainWindowSettings& values);
+// InputCal, InputFine, LastTableUsed, AudioInputName, then the table window's, RecentTables and
+// LastFolderUsed; the doubles as doubles. False when the store could not be written (its file is
+// read-only, or a folder stands in its place).
+bool writeProgramSettings(QSettings& store, const ProgramSettings& values);
 
 }  // namespace ws

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MainWindowSettings.h"
+#include "common/ProgramSettings.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -28,6 +28,16 @@ void readDouble(const QSettings& store, const char* key, double& target) {
     if (ok && std::isfinite(value)) target = value;
 }
 
+void readPlace(const QSettings& store, const char* key, std::optional<int>& target) {
+    int value = 0;
+    bool present = false;
+    const QVariant stored = store.value(QLatin1String(key));
+    if (stored.isValid()) {
+        value = stored.typeId() == QMetaType::QString ? stored.toString().trimmed().toInt(&present) : stored.toInt(&present);
+    }
+    if (present) target = value;
+}
+
 void readText(const QSettings& store, const char* key, QString& target) {
     const QVariant stored = store.value(QLatin1String(key));
     if (stored.typeId() == QMetaType::QString) target = stored.toString();
@@ -35,7 +45,11 @@ void readText(const QSettings& store, const char* key, QString& target) {
 
 }  // namespace
 
-void readMainWindowSettings(QSettings& store, MainWindowSettings& values) {
+std::unique_ptr<QSettings> OpenProgramSettings() {
+    return std::make_unique<QSettings>(QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication));
+}
+
+void readProgramSettings(QSettings& store, ProgramSettings& values) {
     readInt(store, "MainFormTop", values.MainFormTop);
     readInt(store, "MainFormLeft", values.MainFormLeft);
     readDouble(store, "InputCal", values.InputCal);
@@ -44,9 +58,14 @@ void readMainWindowSettings(QSettings& store, MainWindowSettings& values) {
     readText(store, "AudioInputName", values.AudioInputName);
     readText(store, "LastTableUsed", values.LastTableUsed);
     if (!QFileInfo(values.LastTableUsed).isFile()) values.LastTableUsed = QStringLiteral("(none)");
+    readPlace(store, "TableFormTop", values.TableForm.top);
+    readPlace(store, "TableFormLeft", values.TableForm.left);
+    readPlace(store, "TableFormHeight", values.TableForm.height);
+    values.RecentTables = store.value(QStringLiteral("RecentTables")).toStringList();
+    readText(store, "LastFolderUsed", values.LastFolderUsed);
 }
 
-bool writeMainWindowSettings(QSettings& store, const MainWindowSettings& values) {
+bool writeProgramSettings(QSettings& store, const ProgramSettings& values) {
     store.setValue(QStringLiteral("MainFormTop"), values.MainFormTop);
     store.setValue(QStringLiteral("MainFormLeft"), values.MainFormLeft);
     store.setValue(QStringLiteral("MainFormHeight"), values.MainFormHeight);
@@ -55,6 +74,17 @@ bool writeMainWindowSettings(QSettings& store, const MainWindowSettings& values)
     store.setValue(QStringLiteral("InputFine"), values.InputFine);
     store.setValue(QStringLiteral("LastTableUsed"), values.LastTableUsed);
     store.setValue(QStringLiteral("AudioInputName"), values.AudioInputName);
+    const auto place = [&store](const char* key, const std::optional<int>& value) {
+        if (value) store.setValue(QLatin1String(key), *value);
+    };
+    place("TableFormTop", values.TableForm.top);
+    place("TableFormLeft", values.TableForm.left);
+    place("TableFormHeight", values.TableForm.height);
+    if (values.RecentTables.isEmpty())
+        store.remove(QStringLiteral("RecentTables"));
+    else
+        store.setValue(QStringLiteral("RecentTables"), values.RecentTables);
+    if (!values.LastFolderUsed.isEmpty()) store.setValue(QStringLiteral("LastFolderUsed"), values.LastFolderUsed);
     store.sync();
     return store.status() == QSettings::NoError;
 }

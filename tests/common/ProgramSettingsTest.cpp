@@ -8,36 +8,36 @@
 
 #include "tests/QtPrinters.h"
 
-#include "app/MainWindowSettings.h"
+#include "common/ProgramSettings.h"
 
 namespace ws {
 namespace {
 
-class MainWindowSettingsTest : public ::testing::Test {
+class ProgramSettingsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString iniPath() const { return dir.filePath(QStringLiteral("Wheelsight.conf")); }
 
-    MainWindowSettings readFrom(const QByteArray& iniText) {
+    ProgramSettings readFrom(const QByteArray& iniText) {
         QFile file(iniPath());
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(iniText);
         file.close();
         QSettings store(iniPath(), QSettings::IniFormat);
-        MainWindowSettings values;
-        readMainWindowSettings(store, values);
+        ProgramSettings values;
+        readProgramSettings(store, values);
         return values;
     }
 };
 
-TEST_F(MainWindowSettingsTest, MissingAndMistypedValuesKeepTheirDefaults) {
-    const MainWindowSettings defaults;
+TEST_F(ProgramSettingsTest, MissingAndMistypedValuesKeepTheirDefaults) {
+    const ProgramSettings defaults;
     struct Case {
         const char* ini;
-        MainWindowSettings expected;
+        ProgramSettings expected;
     };
     auto with = [&](auto change) {
-        MainWindowSettings v = defaults;
+        ProgramSettings v = defaults;
         change(v);
         return v;
     };
@@ -55,7 +55,7 @@ TEST_F(MainWindowSettingsTest, MissingAndMistypedValuesKeepTheirDefaults) {
         {"[General]\nMainFormHeight=700\n", defaults},
     };
     for (const Case& c : cases) {
-        const MainWindowSettings read = readFrom(c.ini);
+        const ProgramSettings read = readFrom(c.ini);
         SCOPED_TRACE(c.ini);
         EXPECT_EQ(read.MainFormTop, c.expected.MainFormTop);
         EXPECT_EQ(read.MainFormLeft, c.expected.MainFormLeft);
@@ -68,13 +68,13 @@ TEST_F(MainWindowSettingsTest, MissingAndMistypedValuesKeepTheirDefaults) {
     }
 }
 
-TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnlyWhileItsFileExists) {
+TEST_F(ProgramSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnlyWhileItsFileExists) {
     const QString table = dir.filePath(QStringLiteral("generator 1.vra"));
     QFile file(table);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    MainWindowSettings written;
+    ProgramSettings written;
     written.MainFormTop = 77;
     written.MainFormLeft = 33;
     written.MainFormHeight = 700;
@@ -85,12 +85,12 @@ TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnl
     written.LastTableUsed = table;
     {
         QSettings store(iniPath(), QSettings::IniFormat);
-        EXPECT_TRUE(writeMainWindowSettings(store, written));
+        EXPECT_TRUE(writeProgramSettings(store, written));
     }
     QSettings store(iniPath(), QSettings::IniFormat);
     EXPECT_EQ(store.value("MainFormHeight").toInt(), 700);
-    MainWindowSettings read;
-    readMainWindowSettings(store, read);
+    ProgramSettings read;
+    readProgramSettings(store, read);
     EXPECT_EQ(read.MainFormTop, 77);
     EXPECT_EQ(read.MainFormLeft, 33);
     EXPECT_EQ(read.InputCal, 80.5);
@@ -100,16 +100,16 @@ TEST_F(MainWindowSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnl
     EXPECT_EQ(read.LastTableUsed, table);
 
     QFile::remove(table);
-    readMainWindowSettings(store, read);
+    readProgramSettings(store, read);
     EXPECT_EQ(read.LastTableUsed, "(none)");
 }
 
 // A folder where the settings file belongs: the write fails and says so (a read-only file does
 // the same for users other than root, who may write it anyway).
-TEST_F(MainWindowSettingsTest, WriteThatCannotReachTheStoreReportsIt) {
+TEST_F(ProgramSettingsTest, WriteThatCannotReachTheStoreReportsIt) {
     ASSERT_TRUE(QDir().mkpath(iniPath()));
     QSettings store(iniPath(), QSettings::IniFormat);
-    EXPECT_FALSE(writeMainWindowSettings(store, MainWindowSettings{}));
+    EXPECT_FALSE(writeProgramSettings(store, ProgramSettings{}));
 }
 
 }  // namespace

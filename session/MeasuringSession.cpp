@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "session/MeasuringSession.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+
+#include "common/QPainterCanvas.h"
+
+namespace ws {
+
+MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet& controls, Notifier& notifier,
+                                   QObject* parent)
+    : QObject(parent),
+      notifier_(notifier),
+      table_(state_),
+      document_(table_, notifier_),
+      controls_(controls),
+      audio_(audio),
+      capture_(audio, state_, controls.stop, controls.timer, controls.gain, notifier_),
+      screenGraph_(graphBitmap_, geometry_),
+      editing_(table_, state_, screenGraph_),
+      captureStep_(audio, state_, controls.stop, notifier_, scopeBitmap_),
+      cycle_(state_, table_, spectrumBitmap_) {
+    notifier_.beforeBox = [this] { endStroke(); };
+    table_.keepRunRecord(run_);
+    cycle_.CaptureAndDrawScope = [this] { captureStep_.CaptureAndDrawScope(); };
+    cycle_.Record = &run_;
+    cycle_.DrawGraph = [this] {
+        if (!graphBitmap_.isNull()) emit graphRedrawn(screenGraph_.Draw(state_.SelectedTonewheel, table_));
+    };
+
+    connect(&table_, &LevelTable::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { tableChanged(from.column(), to.column()); });
+    connect(&table_, &LevelTable::modelReset, this, [this] { tableChanged(0, kTableColumns - 1); });
+    connect(&table_, &LevelTable::runRecordChanged, this, &MeasuringSession::showStatus);
+    // The remembered tables and folder are kept at once, also when an undo changes them: a
+    // crash must not forget them, nor the next start open a table whose opening was undone.
+    connect(&document_, &TableDocument::rememberedChanged, this, &MeasuringSession::rememberedChanged);
+    connect(&table_, &LevelTable::originChanged, this, &MeasuringSession::rememberedChanged);
+}
+
+MeasuringSession::~MeasuringSession() = default;
+
+void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum) {
+    graphBitmap_ = makeViewBitmap(graph.width(), graph.height());
+    scopeBitmap_ = makeViewBitmap(scope.width(), scope.height());
+    spectrumBitmap_ = makeViewBitmap(spectrum.width(), spectrum.height());
+    if (!graphBitmap_.isNull()) screenGraph_.Draw(-1, table_);
+}
+
+void MeasuringSession::readSettings(QSettings& store) {
+    readProgramSettings(store, settings_);
+    capture_.AudioInputIdx = settings_.AudioInputIdx;
+    capture_.AudioInputName = settings_.AudioInputName;
+    readingSettings_ = true;
+    document_.setRemembered(settings_.LastTableUsed, settings_.RecentTables);
+    document_.setLastFolder(settings_.LastFolderUsed);
+    readingSettings_ = false;
+}
+
+void MeasuringSession::rememberedChanged() {
+    if (!readingSettings_) writeSettings();
+}
+
+bool MeasuringSession::keepsSettings() const { return !recovery_ || recovery_->holdsLock(); }
+
+void MeasuringSession::writeSettings() {
+    if (!keepsSettings()) return;
+    settings_.AudioInputIdx = capture_.AudioInputIdx;
+    settings_.AudioInputName = capture_.AudioInputName;
+    settings_.LastTableUsed = document_.lastTableName();
+    settings_.RecentTables = document_.recentTables();
+    settings_.LastFolderUsed = document_.lastFolder();
+    const std::unique_ptr<QSettings> store = OpenProgramSettings();
+    if (!writeProgramSettings(*store, settings_))
+        notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
+                                  .arg(QDir::toNativeSeparators(store->fileName())));
+}
+
+void MeasuringSession::startRecovery(const QString& folder) {
+    recovery_ = std::make_unique<TableRecovery>(table_, run_, folder);
+    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+}
+
+TableRecovery::LeftBehind MeasuringSession::leftBehind() {
+    if (!recovery_) return {};
+    return recovery_->leftBehind();
+}
+
+void MeasuringSession::restore(RecoveredTable recovered) {
+    if (!recovery_) return;
+    recovery_->restore(std::move(recovered));
+    showStatus();
+}
+
+void MeasuringSession::discardLeftBehind() {
+    if (recovery_) recovery_->discardLeftBehind();
+}
+
+void MeasuringSession::end(bool asked) {
+    endStroke();
+    if (recovery_) {
+        if (asked)
+            recovery_->removeFile();
+        else
+            recovery_->writeNow();
+    }
+    writeSettings();
+    capture_.FreeLibrary();
+}
+
+void MeasuringSession::keepUnsaved() {
+    endStroke();
+    if (recovery_) recovery_->writeNow();
+    writeSettings();
+}
+
+void MeasuringSession::resetTable() {
+    table_.resetToDefault();
+    table_.history().clear();
+    state_.SelectedTonewheel = 1;
+    state_.RescalePending = true;
+}
+
+void MeasuringSession::setRecShift(double percent) {
+    table_.setRecShift(percent);
+    requestIdleRefresh();
+}
+
+const Readouts& MeasuringSession::tick(const Controls& controls) {
+    Controls withShift = controls;
+    withShift.RecShift = table_.recShift();
+    notifier_.hold();
+    const Readouts& readouts = cycle_.TimerRefreshTimer(withShift);
+    // Only a valid tick can add a tonewheel to the run.
+    if (readouts.Valid) showStatus();
+    notifier_.release();
+    return readouts;
+}
+
+void MeasuringSession::carryOutRequestsNow() {
+    refreshRequested_ = false;
+    // While ticks run they carry the requests out, once a tick as designed.
+    if (controls_.timer.isEnabled()) return;
+    refreshing_ = true;
+    cycle_.CarryOutRequests(table_.recShift());
+    refreshing_ = false;
+}
+
+void MeasuringSession::tableChanged(int firstColumn, int lastColumn) {
+    if (refreshing_ || controls_.timer.isEnabled()) return;
+    if (firstColumn <= ColLevel && lastColumn >= ColLevel) state_.RescalePending = true;
+    state_.GraphRedrawPending = true;
+    requestIdleRefresh();
+}
+
+void MeasuringSession::requestIdleRefresh() {
+    if (refreshRequested_ || controls_.timer.isEnabled()) return;
+    refreshRequested_ = true;
+    QTimer::singleShot(0, this, &MeasuringSession::carryOutRequestsNow);
+}
+
+void MeasuringSession::showStatus() {
+    const QString text = measuredStatus();
+    if (text == shownStatus_) return;
+    shownStatus_ = text;
+    emit measuredStatusChanged(text);
+}
+
+FileOutcome MeasuringSession::writeReport(const QString& fileName, const QString& conditions,
+                                          const ReportLimits& limits) {
+    run_.finish();
+    return WriteGeneratorReport(fileName,
+                                ReportSources{table_, run_, limits, conditions,
+                                              graphBitmap_.isNull() ? kDesignedGraphBitmapSize : graphBitmap_.size()});
+}
+
+void MeasuringSession::endStroke() { editing_.endStroke(); }
+
+}  // namespace ws

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One measuring session: what the program holds between start and exit, below its windows. It
+// owns the measurement state, the level table with its one undo history, the run's record (part
+// of that history), the table as a document (its file, the remembered tables, the save and
+// discard questions), the recovery file, the settings and the off-screen views, and it wires
+// capture -> capture step -> acquisition cycle once. The windows, the measuring tool, the tests
+// and the benches all measure through it. User-interface thread only.
+#include <QImage>
+#include <QObject>
+#include <QRegion>
+#include <QSize>
+#include <memory>
+#include <optional>
+
+#include "common/Notifier.h"
+#include "common/ProgramSettings.h"
+#include "graph/GraphEditing.h"
+#include "graph/GraphGeometry.h"
+#include "graph/ScreenGraph.h"
+#include "measurement/AcquisitionCycle.h"
+#include "measurement/AudioCapture.h"
+#include "measurement/CaptureControls.h"
+#include "measurement/CaptureStep.h"
+#include "measurement/MeasurementState.h"
+#include "measurement/RunRecord.h"
+#include "measurement/audio/AudioLibrary.h"
+#include "report/ReportFiles.h"
+#include "session/DeferredNotifier.h"
+#include "table/LevelTable.h"
+#include "table/TableDocument.h"
+#include "table/TableRecovery.h"
+
+class QSettings;
+
+namespace ws {
+
+// The designed sizes of the three views, pixels.
+inline constexpr QSize kDesignedScopeSize{258, 180};
+inline constexpr QSize kDesignedSpectrumSize{483, 238};
+
+// The controls the capture works with: the STOP switch, the acquisition timer and Input Gain.
+// Each outlives the session.
+struct CaptureControlSet {
+    StopSwitch& stop;
+    RefreshTimer& timer;
+    GainSlider& gain;
+};
+
+class MeasuringSession : public QObject {
+    Q_OBJECT
+public:
+    // audio, controls and notifier outlive the session. Warnings reach notifier after the tick
+    // that raised them. The table starts empty, as the program's start-up finds it before it
+    // resets it; resetTable() gives the default table with nothing to undo.
+    MeasuringSession(AudioLibrary& audio, const CaptureControlSet& controls, Notifier& notifier,
+                     QObject* parent = nullptr);
+    ~MeasuringSession() override;
+
+    MeasurementState& state() { return state_; }
+    LevelTable& table() { return table_; }
+    const LevelTable& table() const { return table_; }
+    TableDocument& document() { return document_; }
+    const RunRecord& runRecord() const { return run_; }
+    AudioCapture& capture() { return capture_; }
+    GraphEditing& editing() { return editing_; }
+    const GraphGeometry& geometry() const { return geometry_; }
+    GraphGeometry& geometry() { return geometry_; }
+    // What the session's commands and ticks warn through (after the tick, ending a graph stroke
+    // first); for the windows' own warnings too.
+    Notifier& notifier() { return notifier_; }
+
+    // The off-screen views. setViewSizes makes them again at these sizes and draws the graph; an
+    // empty graph size keeps no graph (the measuring tool draws none).
+    const QImage& GraphBitmap() const { return graphBitmap_; }
+    const QImage& ScopeBitmap() const { return scopeBitmap_; }
+    const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
+    void setViewSizes(QSize graph, QSize scope, QSize spectrum);
+
+    // Settings: read from store at start-up; written whole, to the program's store unless this
+    // process is a second copy of the program (it holds no recovery lock), which writes none so
+    // that the first one's stay as they are. writeSettings warns when they could not be written.
+    ProgramSettings& settings() { return settings_; }
+    void readSettings(QSettings& store);
+    void writeSettings();
+    bool keepsSettings() const;
+
+    // The recovery file in folder: takes its lock. What a run that did not end normally left
+    // behind is then offered by leftBehind() and put back by restore(); the question's text is
+    // RestoreQuestionText. Without startRecovery no recovery file is kept.
+    void startRecovery(const QString& folder);
+    TableRecovery* recovery() { return recovery_.get(); }
+    TableRecovery::LeftBehind leftBehind();
+    void restore(RecoveredTable recovered);
+    void discardLeftBehind();
+    // The program ends: asked = the user answered the unsaved-changes question (saved or
+    // discarded), so the recovery file goes; otherwise it is kept for the next start.
+    void end(bool asked);
+    // The desktop session ends, or a termination signal came: keep what is unsaved.
+    void keepUnsaved();
+
+    // The default table, untitled, nothing to undo, tonewheel 1 selected: a start without a window.
+    void resetTable();
+
+    // Rec Shift, per cent: the Scaled column follows it.
+    double recShift() const { return table_.recShift(); }
+    void setRecShift(double percent);
+
+    // One acquisition tick with controls (its RecShift is the session's): the cycle and the
+    // status text; then the warnings it raised. The indicators to show.
+    const Readouts& tick(const Controls& controls);
+    // Whether a steady stretch that ended waits for afterTick, which analyses it: a few
+    // milliseconds, for after the tick rather than inside its 60 ms.
+    bool hasWorkAfterTick() const { return run_.hasFinishedStretch(); }
+    void afterTick() { run_.analyseFinished(); }
+    // Between ticks: the tick's pending rescale and graph redraw run at once while the
+    // acquisition timer is off (a failed device start, STOP): the table and graph follow every
+    // change then too.
+    void carryOutRequestsNow();
+
+    // "63 of 91 measured; missing 1-4, 88-91" for the run record as the table's history has it.
+    QString measuredStatus() const { return MeasuredStatusText(run_); }
+    // Writes the generator report of the session (the run's stretches finished first).
+    FileOutcome writeReport(const QString& fileName, const QString& conditions, const ReportLimits& limits = {});
+
+    // Ends an open graph stroke as one step (window deactivated, focus lost, a box to open).
+    void endStroke();
+
+signals:
+    // The run record may have changed: the status line shows text.
+    void measuredStatusChanged(const QString& text);
+    // Part of GraphBitmap was redrawn; copy region to the screen.
+    void graphRedrawn(const QRegion& region);
+
+private:
+    void tableChanged(int firstColumn, int lastColumn);
+    void requestIdleRefresh();
+    void showStatus();
+    void rememberedChanged();
+
+    DeferredNotifier notifier_;
+    MeasurementState state_;
+    RunRecord run_;
+    LevelTable table_;
+    TableDocument document_;
+    CaptureControlSet controls_;
+    AudioLibrary& audio_;
+    AudioCapture capture_;
+    QImage graphBitmap_;
+    QImage scopeBitmap_;
+    QImage spectrumBitmap_;
+    GraphGeometry geometry_;
+    ScreenGraph screenGraph_;
+    GraphEditing editing_;
+    CaptureStep captureStep_;
+    AcquisitionCycle cycle_;
+    ProgramSettings settings_;
+    std::unique_ptr<TableRecovery> recovery_;
+    bool refreshRequested_ = false;
+    bool refreshing_ = false;
+    bool readingSettings_ = false;
+    QString shownStatus_;
+};
+
+}  // namespace ws
