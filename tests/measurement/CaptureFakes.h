@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <functional>
 // Stand-ins for the main window's controls and message boxes, a scripted recording library, a
 // recording device fed by hand and a sink that counts what a device delivers.
 #include <gmock/gmock.h>
@@ -43,10 +44,13 @@ struct RecordingNotifier final : Notifier {
     const FakeStopSwitch* stop = nullptr;
     const FakeTimer* timer = nullptr;
     std::vector<Message> messages;
+    // Runs while a message is shown, as a box's loop would run whatever comes meanwhile.
+    std::function<void()> whileShown;
 
     void showWarning(const QString& text) override { record(text, false); }
     void showError(const QString& text) override { record(text, true); }
     void record(const QString& text, bool error) {
+        if (whileShown) whileShown();
         messages.push_back({text, error, stop != nullptr && stop->on, timer != nullptr && timer->enabled});
     }
 };

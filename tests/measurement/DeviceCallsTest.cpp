@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -44,6 +46,21 @@ TEST(DeviceCallsTest, AHungCallIsLeftBehindAndLaterCallsRunOnceItReturns) {
     EXPECT_FALSE(refusedRan->load()) << "a refused call never runs";
     EXPECT_TRUE(DeviceCalls::run([&ran] { ++ran; }, 1000ms));
     EXPECT_EQ(ran, 2);
+}
+
+// A library that throws inside a device call (a converter that cannot be set up) fails that call
+// as an error would; the device thread, and the program, go on.
+TEST(DeviceCallsTest, ACallThatThrowsFailsAloneAndTheThreadGoesOn) {
+    auto opened = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_TRUE(DeviceCalls::run([opened] {
+        throw std::runtime_error("no converter for this rate");
+        opened->store(true);
+    }, 1000ms)) << "it returned, by throwing";
+    EXPECT_FALSE(opened->load());
+    EXPECT_FALSE(DeviceCalls::hung());
+    int ran = 0;
+    EXPECT_TRUE(DeviceCalls::run([&ran] { ++ran; }, 1000ms));
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace

@@ -892,5 +892,53 @@ TEST_F(TableWindowTest, AFileNotShapedLikeATableIsOpenedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(openAnyway->asked.isEmpty());
 }
 
+// Reset to Default gives a table that comes from no file: a plain save must ask where it goes,
+// never write the defaults over the file the table was opened from.
+TEST_F(TableWindowTest, AfterResetToDefaultSaveTableAsksForANameAndLeavesTheOpenedFileAlone) {
+    const QString organ = saveTableFile("organ.vra", "21.5");
+    QFile file(organ);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    createWindow();
+    chooser->answers = {organ};
+    window->LoadTable1Click();
+    ASSERT_EQ(window->windowTitle(), "Generator Levels (organ.vra)");
+
+    window->ResetTable1Click();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (default)*");
+    chooser->setups.clear();
+    chooser->answers.clear();  // the dialog is cancelled
+    window->SaveTable1Click();
+    ASSERT_EQ(chooser->setups.size(), 1u) << "Save Table ran Save Table as";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    EXPECT_TRUE(table.isModified());
+
+    // Undone, the reset gives the file back, and a plain save writes it again.
+    table.undo();
+    EXPECT_EQ(window->windowTitle(), "Generator Levels (organ.vra)");
+}
+
+// The next start opens the last table, and Open Recent lists the tables opened: an Open Table
+// that was undone must leave neither behind.
+TEST_F(TableWindowTest, UndoingOpenTableForgetsItAsTheLastAndARecentTable) {
+    const QString first = saveTableFile("first.vra", "1");
+    const QString second = saveTableFile("second.vra", "2");
+    createWindow();
+    chooser->answers = {first};
+    window->LoadTable1Click();
+    chooser->answers = {second};
+    window->LoadTable1Click();
+    ASSERT_EQ(document.lastTableName(), second);
+    ASSERT_EQ(document.recentTables(), QStringList({second, first}));
+    table.undo();
+    EXPECT_EQ(document.lastTableName(), first);
+    EXPECT_EQ(document.recentTables(), QStringList({first}));
+    table.redo();
+    EXPECT_EQ(document.lastTableName(), second);
+    EXPECT_EQ(document.recentTables(), QStringList({second, first}));
+}
+
 }  // namespace
 }  // namespace ws

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "tests/QtPrinters.h"
+#include "tests/ScriptedQuestion.h"
+#include "tests/measurement/SteppedTick.h"
+
+#include "graph/GraphEditing.h"
+#include "measurement/Tonewheels.h"
+#include "report/GeneratorReport.h"
+#include "table/TableFiles.h"
+
+namespace ws {
+namespace {
+
+// A sine at a tonewheel's frequency, or silence while none is set; switched by the test.
+class ToneSequence final : public SampleGenerator {
+public:
+    int tonewheel = 0;
+    void render(float* out, std::size_t count) override {
+        const double frequency = tonewheel == 0 ? 0.0 : TonewheelFreq[static_cast<size_t>(tonewheel)];
+        for (std::size_t i = 0; i < count; ++i) {
+            out[i] = tonewheel == 0 ? 0.0f : static_cast<float>(0.4 * std::sin(phase_));
+            phase_ = std::fmod(phase_ + 2.0 * M_PI * frequency / kSampleRate, 2.0 * M_PI);
+        }
+    }
+
+private:
+    double phase_ = 0.0;
+};
+
+constexpr std::size_t kTickSamples = 2646;  // 60 ms
+
+class MeasuringSessionTest : public ::testing::Test {
+protected:
+    ToneSequence* tone = nullptr;  // owned by the stepped device
+    std::unique_ptr<SteppedTick> run = [this] {
+        auto generator = std::make_unique<ToneSequence>();
+        tone = generator.get();
+        return std::make_unique<SteppedTick>(std::move(generator));
+    }();
+    MeasuringSession& session = run->session;
+    LevelTable& table = session.table();
+    QTemporaryDir dir;
+
+    // Holds a tonewheel's key for a second, then lets go.
+    void measure(int tonewheel) {
+        tone->tonewheel = tonewheel;
+        for (int i = 0; i < 16; ++i) run->tick(kTickSamples);
+        tone->tonewheel = 0;
+        for (int i = 0; i < 3; ++i) run->tick(kTickSamples);
+    }
+    // The report's CSV row of a tonewheel as the session would write it now.
+    QString reportRow(int tonewheel) {
+        const QString file = dir.filePath(QStringLiteral("report.csv"));
+        EXPECT_TRUE(session.writeReport(file, QString()).ok());
+        QFile csv(file);
+        EXPECT_TRUE(csv.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n")).value(tonewheel);
+    }
+    static QString level(const QString& row) { return row.section(',', 4, 4); }
+    static QString cents(const QString& row) { return row.section(',', 8, 8); }
+    static QString flags(const QString& row) { return row.section(',', 19, 19); }
+};
+
+TEST_F(MeasuringSessionTest, UndoAndTheCommandsThatReplaceLevelsTakeTheRunRecordAlong) {
+    for (int t : {40, 41, 42}) measure(t);
+    ASSERT_EQ(session.measuredStatus(), "3 of 91 measured; missing 1-39, 43-91");
+    ASSERT_FALSE(cents(reportRow(42)).isEmpty());
+
+    // Undone, a measurement leaves neither its level nor its pitch behind.
+    table.undo();
+    EXPECT_EQ(table.cell(ColLevel, 42), "0");
+    EXPECT_EQ(session.measuredStatus(), "2 of 91 measured; missing 1-39, 42-91");
+    EXPECT_EQ(flags(reportRow(42)), "not-measured");
+    EXPECT_TRUE(cents(reportRow(42)).isEmpty());
+    table.redo();
+    EXPECT_EQ(session.measuredStatus(), "3 of 91 measured; missing 1-39, 43-91");
+    EXPECT_FALSE(cents(reportRow(42)).isEmpty());
+    table.undo();
+
+    // Clear Levels begins a new run; undone, the old run is back with its levels.
+    session.document().useDialogs({nullptr, std::make_unique<ScriptedQuestion>(), nullptr});  // Discard
+    QSignalSpy status(&session, &MeasuringSession::measuredStatusChanged);
+    ASSERT_TRUE(session.document().clearLevels());
+    EXPECT_EQ(session.measuredStatus(), "0 of 91 measured; missing 1-91");
+    EXPECT_EQ(status.takeLast().value(0).toString(), "0 of 91 measured; missing 1-91");
+    table.undo();
+    EXPECT_NE(table.cell(ColLevel, 41), "0");
+    EXPECT_EQ(session.measuredStatus(), "2 of 91 measured; missing 1-39, 42-91");
+    EXPECT_EQ(status.takeLast().value(0).toString(), session.measuredStatus());
+
+    // Another generator's table: its levels stand alone, never beside this run's pitch.
+    MeasurementState otherState;
+    LevelTable other(otherState);
+    other.resetToDefault();
+    other.setCell(ColLevel, 41, QStringLiteral("12.1"));
+    const QString otherFile = dir.filePath(QStringLiteral("other.vra"));
+    ASSERT_TRUE(SaveStringGrid(other, otherFile).ok());
+    ASSERT_TRUE(session.document().openTable(otherFile));
+    EXPECT_EQ(session.measuredStatus(), "0 of 91 measured; missing 1-91");
+    const QString opened = reportRow(41);
+    EXPECT_EQ(level(opened), "12.1") << opened.toStdString();
+    EXPECT_TRUE(cents(opened).isEmpty()) << opened.toStdString();
+    EXPECT_TRUE(flags(opened).contains("from-table")) << opened.toStdString();
+    EXPECT_EQ(flags(reportRow(40)), "not-measured");
+    table.undo();
+    EXPECT_EQ(session.measuredStatus(), "2 of 91 measured; missing 1-39, 42-91");
+    EXPECT_FALSE(cents(reportRow(41)).isEmpty());
+}
+
+TEST_F(MeasuringSessionTest, AMessageBoxDuringAGraphDragEndsTheStrokeAsOneStep) {
+    session.setViewSizes(QSize(766, 341), kDesignedScopeSize, kDesignedSpectrumSize);
+    table.setModified(false);
+    GraphEditing& editing = session.editing();
+    const int x = session.geometry().TonewheelToX(50);
+    editing.DrawingBoxMouseDown({true, false}, x, 150, true, 0.0);
+    editing.DrawingBoxMouseMove({true, false}, session.geometry().TonewheelToX(51), 120, true, 0.0);
+    ASSERT_NE(table.cell(ColLevel, 51), "0");
+    // The box's loop swallows the release.
+    session.notifier().showWarning(QStringLiteral("Input level invalid, data capture stopped."));
+    EXPECT_EQ(run->notifier.messages.size(), 1u);
+    EXPECT_FALSE(table.strokeOpen());
+    EXPECT_TRUE(table.isModified()) << "the stroke is unsaved work";
+    EXPECT_EQ(table.history().undoText(), "Draw Levels");
+
+    // Measurements after it are steps of their own, and undo takes the stroke back whole.
+    measure(60);
+    EXPECT_EQ(table.history().undoText(), "Measure tonewheel 60");
+    table.undo();
+    EXPECT_EQ(table.history().undoText(), "Draw Levels");
+    table.undo();
+    EXPECT_EQ(table.cell(ColLevel, 50), "0");
+    EXPECT_EQ(table.cell(ColLevel, 51), "0");
+    EXPECT_FALSE(table.isModified());
+}
+
+TEST_F(MeasuringSessionTest, WarningsRaisedInATickAreShownAfterIt) {
+    run->notifier.stop = &run->stop;
+    // The tick's last part clears the redraw request: a box shown inside the tick sees it set.
+    bool shownInsideTheTick = false;
+    run->notifier.whileShown = [&] { shownInsideTheTick = session.state().GraphRedrawPending; };
+    session.state().GraphRedrawPending = true;
+    session.state().RecordChannel += 1;  // not the recording's handle: its level reads as failed
+    run->tick(kTickSamples);
+    ASSERT_EQ(run->notifier.messages.size(), 1u);
+    EXPECT_TRUE(run->notifier.messages[0].text.startsWith("Input level invalid")) << run->notifier.messages[0].text.toStdString();
+    EXPECT_TRUE(run->notifier.messages[0].stopOn) << "capture stays stopped while the box shows";
+    EXPECT_FALSE(shownInsideTheTick);
+}
+
+TEST_F(MeasuringSessionTest, WithTheTimerStoppedTypingUpdatesScaledAndTheGraph) {
+    session.setViewSizes(QSize(766, 341), kDesignedScopeSize, kDesignedSpectrumSize);
+    QCoreApplication::processEvents();
+    run->timer.enabled = false;  // a device that failed to start
+    QSignalSpy redrawn(&session, &MeasuringSession::graphRedrawn);
+    session.setRecShift(10.0);
+    table.setData(table.index(30, ColLevel), QStringLiteral("20"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.cell(ColScaled, 30), "22");
+    EXPECT_GE(redrawn.count(), 1);
+    const int redraws = redrawn.count();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(redrawn.count(), redraws) << "a redraw does not ask for another";
+
+    // While ticks run, they keep the rhythm: nothing happens between them.
+    run->timer.enabled = true;
+    table.setData(table.index(31, ColLevel), QStringLiteral("20"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.cell(ColScaled, 31), "0") << "the next tick rescales";
+}
+
+// Two copies of the program share the settings; only the one that keeps the recovery file
+// writes them, so the second one ending does not undo what the first one remembers.
+TEST_F(MeasuringSessionTest, ASecondCopyOfTheProgramWritesNoSettings) {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    session.startRecovery(dir.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(session.keepsSettings());
+    session.settings().LastTableUsed = dir.filePath(QStringLiteral("organ.vra"));
+    session.settings().MainFormTop = 77;
+    session.writeSettings();
+
+    SteppedTick second(std::make_unique<ToneSequence>());
+    second.session.startRecovery(dir.filePath(QStringLiteral("data")));
+    EXPECT_FALSE(second.session.keepsSettings());
+    second.session.settings().MainFormTop = 300;
+    second.session.end(true);
+    EXPECT_EQ(OpenProgramSettings()->value(QStringLiteral("MainFormTop")).toInt(), 77);
+    EXPECT_TRUE(second.notifier.messages.empty());
+}
+
+}  // namespace
+}  // namespace ws
