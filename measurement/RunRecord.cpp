@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "measurement/TonewheelRanges.h"
+#include "measurement/audio/SampleRateConverter.h"
 
 namespace ws {
 namespace {
@@ -45,6 +46,7 @@ void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     History& history = histories_[static_cast<size_t>(t)];
     history.frequencies.push_back(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
+    history.sourceRate = history.sourceRate == 0 ? sourceRate_ : std::min(history.sourceRate, sourceRate_);
     collect(state);
 }
 
@@ -57,6 +59,7 @@ void RunRecord::collect(const MeasurementState& state) {
     if (!continues) {
         endStretch();
         current_.tonewheel = state.DetectedTonewheel;
+        current_.sourceRate = sourceRate_;
         // The first valid tick's whole block is steady: the tick before it was steady on the same tonewheel.
         current_.end = position - std::min<std::uint64_t>(position, kSampleCount);
     }
@@ -79,6 +82,7 @@ void RunRecord::handOver() {
     if (hasFinishedStretch()) analyseFinished();  // the previous one was not picked up after its tick
     std::swap(current_.samples, finished_.samples);
     finished_.tonewheel = current_.tonewheel;
+    finished_.sourceRate = current_.sourceRate;
 }
 
 void RunRecord::endStretch() {
@@ -92,7 +96,8 @@ void RunRecord::analyseFinished() {
     if (!hasFinishedStretch()) return;
     if (!analyser_) analyser_ = std::make_unique<SteadyToneAnalyser>();
     History& history = histories_[static_cast<size_t>(finished_.tonewheel)];
-    auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel);
+    auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel,
+                                       SampleRateConverter::passBandEdge(finished_.sourceRate));
     if (analysis && (!history.analysis || analysis->samples > history.analysis->samples)) history.analysis = std::move(analysis);
     finished_.tonewheel = 0;
     finished_.samples.clear();
@@ -103,12 +108,19 @@ void RunRecord::finish() {
     analyseFinished();
 }
 
+void RunRecord::setSourceRate(int rate) {
+    if (rate == sourceRate_ || rate <= 0) return;
+    endStretch();
+    sourceRate_ = rate;
+}
+
 void RunRecord::clear() {
     for (History& history : histories_) {
         history.frequencies.clear();
         history.clipped = false;
         history.longestStretch = 0;
         history.analysis.reset();
+        history.sourceRate = 0;
     }
     current_.tonewheel = 0;
     current_.handedOver = false;
@@ -125,6 +137,7 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     run.clipped = history.clipped;
     run.longestStretch = history.longestStretch;
     run.analysis = history.analysis;
+    run.sourceRate = history.sourceRate != 0 ? history.sourceRate : sourceRate_;
     if (run.validTicks == 0) return run;
     run.frequency = history.analysis ? history.analysis->frequency : Median(history.frequencies);
     run.cents = CentsFromNominal(*run.frequency, number);
