@@ -95,6 +95,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
                     .arg(DisplayName(options.recording))
                     .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
+    const int sourceRate = recording->sampleRate();
     const int channels = recording->channels();
     const QString notice = recording->silencedNotice();
     QStringList remarks;
@@ -135,6 +136,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     AcquisitionCycle cycle(state, table, spectrumBitmap);
     cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
     RunRecord record;
+    record.setSourceRate(sourceRate);
     cycle.Record = &record;
     const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
 
@@ -171,7 +173,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
     if (!options.report.isEmpty())
         outputs.push_back({options.report, [&](const QString& path) {
-                               return WriteGeneratorReport(path, {table, record, options.limits, conditions, kDesignedGraphBitmapSize});
+                               return WriteGeneratorReport(path, {table, record, options.limits, conditions, kDesignedGraphBitmapSize, options.details});
                            }});
     if (QString problem = WriteAllOrNone(outputs); !problem.isEmpty()) return Failed(problem);
     return result;
