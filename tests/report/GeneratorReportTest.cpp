@@ -227,6 +227,42 @@ TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) 
         << lines[96].toStdString();
 }
 
+// Mains hum at -30 dB under ordinary tones: measured and named in the summary, no row leaking
+// from it, a real neighbour still named; a gap holding only hum is flagged hum.
+TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
+    std::vector<Partial> hum;
+    for (int n = 1; n * 50 <= 1000; ++n) hum.push_back({n * 50.0, 9000.0 * DbToRatio(-30.0), 0.4 * n});
+    const auto with = [&hum](std::vector<Partial> partials) {
+        partials.insert(partials.end(), hum.begin(), hum.end());
+        return partials;
+    };
+    MeasureSteadyTone(record, state, 46, PlantedTone(with({{TonewheelFreq[46], 9000.0}, {TonewheelFreq[47], 9000.0 * DbToRatio(-26.0), 1.0}}), 1.7));
+    MeasureSteadyTone(record, state, 40, PlantedTone(with({{TonewheelFreq[40], 9000.0}}), 1.7));
+    MeasureSteadyTone(record, state, 32, PlantedTone(hum, 1.7));
+    setRow(46, "0", "10", "1");
+    setRow(40, "0", "10", "1");
+    setRow(32, "0", "0.3", "1");
+    const GeneratorReport report = build();
+    EXPECT_EQ(report.rows[45].flags, QStringList{"leaking"});
+    EXPECT_EQ(report.rows[45].leakageFrom, 47);
+    EXPECT_TRUE(report.rows[39].flags.isEmpty()) << report.rows[39].flags.join(' ').toStdString();
+    // Its "tone" is the 4th line of hum, 35 cents above 196 Hz, its "harmonics" the lines above.
+    EXPECT_EQ(report.rows[31].flags, (QStringList{"distorted", "off-pitch", "hum"}));
+    EXPECT_EQ(report.humFamily, 50);
+    const QString line = ReportSummaryLines(report).filter("mains hum: ").value(0);
+    const QString prefix = "mains hum: 50 Hz and its harmonics up to 1 kHz in 3 of 3 rows analysed; ";
+    ASSERT_TRUE(line.startsWith(prefix)) << line.toStdString();
+    // 20 lines at -30 dB: 1.41 mV under a 10 mV tone, -17 dB.
+    ASSERT_TRUE(report.humMv && report.humDb);
+    EXPECT_NEAR(*report.humMv, 1.41, 0.1);
+    EXPECT_NEAR(*report.humDb, -17.0, 0.7);
+    const QStringList verdict = ReportVerdictLines(report);
+    EXPECT_EQ(verdict.value(0), "verdict: 2 tonewheels need attention; flags: not-measured 88; distorted 1; off-pitch 1; leaking 1; hum 1");
+    const QString gap = verdict.filter("attention: 32 G3: ").value(0);
+    EXPECT_TRUE(gap.endsWith("; mains hum lies on its tone or a harmonic: its values hold hum")) << gap.toStdString();
+    EXPECT_TRUE(verdict.filter("attention: 46 A4: tonewheel 47 leaks in at -26.").size() == 1) << verdict.join('\n').toStdString();
+}
+
 TEST(WrapTextTest, BreaksAtBlanksAndKeepsEveryCharacter) {
     RecordingCanvas canvas;
     canvas.font.pointSize = 10;  // 10 pixels a character: 10 characters in 100
