@@ -28,6 +28,8 @@ constexpr double kCentredBins = 0.3;
 constexpr double kMainsTolerance = 0.002;
 // A line stands out of the noise this many times the floor's power over the same bins.
 constexpr double kAboveFloor = 10.0;
+// A line of hum counts in a value of the tone from this share of the value's power on.
+constexpr double kHumShare = 0.01;
 // A family of hum lines is taken as present with at least this many of its lines found.
 constexpr int kHumLinesFound = 2;
 
@@ -198,8 +200,9 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
     // Mains hum: the family with the more lines found, each at its nominal frequency as far as
     // the mains holds it.
     double humPower = 0.0;
+    double humLine = 0.0;  // the strongest line of the family found: what a line hidden under the tone may hold
     for (const int family : {50, 60}) {
-        double familyPower = 0.0;
+        double familyPower = 0.0, strongest = 0.0;
         int found = 0;
         for (double hz = family; hz <= kHumSearchHz; hz += family) {
             const double position = hz / binWidth;
@@ -212,23 +215,31 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
                 std::abs(lobe.centre - position) > kCentredBins + wander)
                 continue;
             familyPower += lobe.power;
+            strongest = std::max(strongest, lobe.power);
             ++found;
         }
         if (found >= kHumLinesFound && familyPower > humPower) {
             humPower = familyPower;
+            humLine = strongest;
             result.humFamily = family;
         }
     }
     if (result.humFamily != 0) result.humDb = Db(humPower / fundamental);
     // Whether position lies on a line of the hum found.
-    const auto onHum = [&](double position) {
+    // Whether position lies within within bins of a line of the hum found.
+    const auto nearHum = [&](double position, double within) {
         if (result.humFamily == 0) return false;
         const double humBins = result.humFamily / binWidth;
         const double line = std::round(position / humBins) * humBins;
-        return line >= humBins && line <= kHumSearchHz / binWidth + 1.0 &&
-               std::abs(position - line) < resolution(line, position) + kMainsTolerance * line;
+        return line >= humBins && line <= kHumSearchHz / binWidth + 1.0 && std::abs(position - line) < within + kMainsTolerance * line;
     };
-    result.humOnTone = onHum(*f0);
+    const auto onHum = [&](double position) { return nearHum(position, resolution(position, position)); };
+    // A line of hum whose main power falls among a value's bins changes it by more than half a
+    // per cent when it holds a hundredth of its power.
+    const auto humIn = [&](double position, double power) {
+        return nearHum(position, toneReach(position) + 1.0) && humLine > kHumShare * power;
+    };
+    result.humOnTone = humIn(*f0, fundamental);
 
     // The other tonewheels turn on the same shafts: the generator's speed moves them all alike.
     const double speed = result.frequency / nominal;
@@ -240,7 +251,7 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
         if (!readable(centre, toneReach(centre))) continue;
         const Lobe lobe = LobeAt(power_, centre, toneReach(centre));
         const bool hum = onHum(centre);
-        result.humOnTone = result.humOnTone || hum;
+        result.humOnTone = result.humOnTone || humIn(centre, lobe.power);
         // Power off the harmonic's centre is a line beside it: named when a tonewheel lies there.
         if (!hum && std::abs(lobe.centre - centre) > kCentredBins && standsOut(lobe)) {
             int nearest = 0;
