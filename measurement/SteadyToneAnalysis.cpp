@@ -28,6 +28,8 @@ constexpr double kCentredBins = 0.3;
 constexpr double kMainsTolerance = 0.002;
 // A line stands out of the noise this many times the floor's power over the same bins.
 constexpr double kAboveFloor = 10.0;
+// The floor around a line is the median over this many bins either side.
+constexpr int kLocalFloorBins = 40;
 // A line of hum counts in a value of the tone from this share of the value's power on.
 constexpr double kHumShare = 0.01;
 // A family of hum lines is taken as present with at least this many of its lines found.
@@ -189,6 +191,18 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
     std::nth_element(sorted_.begin(), middle, sorted_.end());
     const double noisePerBin = *middle / std::numbers::ln2;
     const auto standsOut = [noisePerBin](const Lobe& lobe) { return lobe.power > kAboveFloor * noisePerBin * lobe.bins; };
+    // Near the tone the floor may lie higher than over the whole spectrum (a stretch that begins
+    // on the tone's onset spreads some of it): a line is named only above the floor around it.
+    const auto standsOutLocally = [&](const Lobe& lobe) {
+        const int centre = static_cast<int>(std::lround(lobe.centre));
+        const auto first = power_.begin() + std::max(1, centre - kLocalFloorBins);
+        const auto last = power_.begin() + std::min(static_cast<int>(top), centre + kLocalFloorBins + 1);
+        if (last <= first) return standsOut(lobe);
+        local_.assign(first, last);
+        const auto median = local_.begin() + static_cast<std::ptrdiff_t>(local_.size() / 2);
+        std::nth_element(local_.begin(), median, local_.end());
+        return standsOut(lobe) && lobe.power > kAboveFloor * (*median / std::numbers::ln2) * lobe.bins;
+    };
 
     // Whether position lies on the fundamental or one of its harmonics, up to the top; widened
     // by spread bins.
@@ -285,7 +299,7 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
         const double db = Db(std::max(lobe.power, 1e-300) / fundamental);
         strongest = std::max(strongest.value_or(db), db);
         // Power whose centre lies off this tonewheel's frequency belongs to a line elsewhere.
-        const bool named = standsOut(lobe) && db >= kLeakageFloorDb && std::abs(lobe.centre - position) <= kCentredBins;
+        const bool named = db >= kLeakageFloorDb && std::abs(lobe.centre - position) <= kCentredBins && standsOutLocally(lobe);
         if (named && (!result.leakageDb || db > *result.leakageDb)) {
             result.leakageDb = db;
             result.leakageFrom = other;

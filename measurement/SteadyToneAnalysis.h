@@ -89,6 +89,7 @@ private:
     std::array<std::unique_ptr<Transform>, kAnalysisLengths.size()> transforms_;
     std::vector<double> power_;   // of each bin
     std::vector<double> sorted_;  // for the noise floor
+    std::vector<double> local_;   // for the floor around a line
 };
 
 }  // namespace ws
