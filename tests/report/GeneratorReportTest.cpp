@@ -242,7 +242,11 @@ TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
     setRow(46, "0", "10", "1");
     setRow(40, "0", "10", "1");
     setRow(32, "0", "0.3", "1");
+    // Read by a few ticks only, at 50 Hz: the hum's own line, where pedal tonewheel 8 is searched.
+    measure(8, 1200.0 * std::log2(50.0 / TonewheelFreq[8]), 3);
+    setRow(8, "0", "10", "1");
     const GeneratorReport report = build();
+    EXPECT_EQ(report.rows[7].flags, (QStringList{"off-pitch", "hum"}));
     EXPECT_EQ(report.rows[45].flags, QStringList{"leaking"});
     EXPECT_EQ(report.rows[45].leakageFrom, 47);
     EXPECT_TRUE(report.rows[39].flags.isEmpty()) << report.rows[39].flags.join(' ').toStdString();
@@ -257,7 +261,7 @@ TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
     EXPECT_NEAR(*report.humMv, 1.41, 0.1);
     EXPECT_NEAR(*report.humDb, -17.0, 0.7);
     const QStringList verdict = ReportVerdictLines(report);
-    EXPECT_EQ(verdict.value(0), "verdict: 2 tonewheels need attention; flags: not-measured 88; distorted 1; off-pitch 1; leaking 1; hum 1");
+    EXPECT_EQ(verdict.value(0), "verdict: 3 tonewheels need attention; flags: not-measured 87; distorted 1; off-pitch 2; leaking 1; hum 2");
     const QString gap = verdict.filter("attention: 32 G3: ").value(0);
     EXPECT_TRUE(gap.endsWith("; mains hum lies on its tone or a harmonic: its values hold hum")) << gap.toStdString();
     EXPECT_TRUE(verdict.filter("attention: 46 A4: tonewheel 47 leaks in at -26.").size() == 1) << verdict.join('\n').toStdString();
