@@ -16,6 +16,7 @@
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/SampleRateConverter.h"
 #include "table/LevelTable.h"
+#include "table/ReportDetails.h"
 #include "table/TableFiles.h"
 
 namespace ws {
@@ -326,6 +327,14 @@ TEST_F(MeasureReportTest, PdfHoldsEveryLineWholeAndNumbersItsPages) {
     info.start("pdfinfo", {path("report.pdf")});
     info.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("(A4)"));
+}
+
+// The report's header from a details file, an option overriding one of its fields.
+TEST_F(MeasureReportTest, DetailsComeFromAFileAndTheOptions) {
+    ASSERT_TRUE(WriteReportDetails(path("organ.details"), ReportDetails{"Hammond", "A100", "", "M. Ekdahl", "", "", "2026-12-01"}).ok());
+    const Report report = measure({{{f(46), 8000}}}, {"--details", path("organ.details"), "--date", "2026-12-17", "--technician", "J. Lindqvist"});
+    EXPECT_EQ(report.summary.filter(QRegularExpression("^# (Organ|Model|Serial|Owner|Place|Technician|Date)")),
+              (QStringList{"# Organ: Hammond", "# Model: A100", "# Owner: M. Ekdahl", "# Technician: J. Lindqvist", "# Date of measurement: 2026-12-17"}));
 }
 
 // Recordings at 8000 and 11025 per second: what lies above the converter's pass band is empty,
