@@ -58,6 +58,26 @@ QString ReportDetailsPath(const QString& tablePath) {
     return table.dir().filePath(table.completeBaseName() + QStringLiteral(".details"));
 }
 
+QJsonObject ReportDetailsToJson(const ReportDetails& details) {
+    QJsonObject object;
+    for (const Field& field : kFields) object.insert(QLatin1String(field.key), details.*field.member);
+    return object;
+}
+
+std::optional<ReportDetails> ReportDetailsFromJson(const QJsonObject& object, QString* problem) {
+    ReportDetails read;
+    for (const Field& field : kFields) {
+        const QJsonValue value = object.value(QLatin1String(field.key));
+        if (value.isUndefined()) continue;
+        if (!value.isString()) {
+            if (problem) *problem = QStringLiteral("its \"%1\" is not a text.").arg(QLatin1String(field.key));
+            return std::nullopt;
+        }
+        read.*field.member = value.toString();
+    }
+    return read;
+}
+
 FileOutcome ReadReportDetails(const QString& path, ReportDetails& details) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return NotDetails(path, file.errorString());
@@ -66,27 +86,20 @@ FileOutcome ReadReportDetails(const QString& path, ReportDetails& details) {
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return NotDetails(path, QStringLiteral("it is not a details file."));
-    const QJsonObject object = document.object();
-    ReportDetails read;
-    for (const Field& field : kFields) {
-        const QJsonValue value = object.value(QLatin1String(field.key));
-        if (value.isUndefined()) continue;
-        if (!value.isString()) return NotDetails(path, QStringLiteral("its \"%1\" is not a text.").arg(QLatin1String(field.key)));
-        read.*field.member = value.toString();
-    }
-    details = read;
+    QString problem;
+    const std::optional<ReportDetails> read = ReportDetailsFromJson(document.object(), &problem);
+    if (!read) return NotDetails(path, problem);
+    details = *read;
     return FileOutcome::success();
 }
 
 FileOutcome WriteReportDetails(const QString& path, const ReportDetails& details) {
-    QJsonObject object;
-    for (const Field& field : kFields) object.insert(QLatin1String(field.key), details.*field.member);
     QSaveFile file(path);
     const auto failed = [&path, &file] {
         return FileOutcome::failure(QStringLiteral("The report details could not be written to %1: %2").arg(DisplayName(path), file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly)) return failed();
-    if (file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0) return failed();
+    if (file.write(QJsonDocument(ReportDetailsToJson(details)).toJson(QJsonDocument::Indented)) < 0) return failed();
     if (!file.commit()) return failed();
     return FileOutcome::success();
 }

@@ -2,6 +2,7 @@
 #pragma once
 // What the generator report's header tells of the organ and the measurement, kept with the table
 // in a file beside it: the table file's own format stays as it is.
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,6 +26,13 @@ struct ReportDetails {
 // The header lines a report prints, each "Label: value", the empty ones left out; nothing when
 // every field is empty.
 QStringList ReportDetailsLines(const ReportDetails& details);
+
+// The details as a JSON object of texts ("make", "model", "serial", "owner", "place",
+// "technician", "date"): the details file's content, and what the recovery file keeps of them.
+QJsonObject ReportDetailsToJson(const ReportDetails& details);
+// The details of such an object; nothing when a field is there but not a text. Fields it lacks
+// read empty. problem, when given, is told which field.
+std::optional<ReportDetails> ReportDetailsFromJson(const QJsonObject& object, QString* problem = nullptr);
 
 // The details file of the table file tablePath: beside it, named after it, "organ.vra" ->
 // "organ.details".

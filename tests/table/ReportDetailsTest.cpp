@@ -26,6 +26,12 @@ TEST(ReportDetailsTest, FileBesideTheTableReadsBackWhatWasWritten) {
                                                      "Place: Sankt Olai, Norrköping", "Technician: J. Lindqvist",
                                                      "Date of measurement: 2026-12-17"}));
     EXPECT_TRUE(ReportDetailsLines(ReportDetails{}).isEmpty());
+    // What a recovery file keeps of them.
+    EXPECT_EQ(ReportDetailsFromJson(ReportDetailsToJson(kFilled)), kFilled);
+    ReportDetails owner;
+    owner.owner = "K. Berg";
+    EXPECT_EQ(ReportDetailsFromJson(QJsonObject{{"owner", "K. Berg"}}), owner);
+    EXPECT_FALSE(ReportDetailsFromJson(QJsonObject{{"date", 2026}}).has_value());
     EXPECT_TRUE(ReportDetails{}.isEmpty());
 }
 
