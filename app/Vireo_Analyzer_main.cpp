@@ -451,6 +451,7 @@ void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
 }
 
 void TForm12::showDeviceRates() {
+    session_->noteSourceRate();
     AudioDeviceInfo info;
     AudioLibrary& audio = *audio_;
     for (QAction* item : inputDevices_->actions())

@@ -14,7 +14,7 @@
 #include "bench/BenchMain.h"
 #include "common/Notifier.h"
 #include "common/QPainterCanvas.h"
-#include "measurement/AcquisitionCycle.h"
+#include "session/MeasuringSession.h"
 #include "measurement/CaptureStep.h"
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/RecordingEngine.h"
@@ -75,17 +75,27 @@ void BM_CaptureStep(benchmark::State& run) {
 }
 BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond);
 
-// Everything but the level graph redraw, which belongs to the graph's own benchmarks.
+// The session's tick, everything but the level graph redraw, which belongs to the graph's own
+// benchmarks.
 void BM_WholeTick(benchmark::State& run) {
-    LiveCapture live;
-    LevelTable table(live.state);
-    table.resetToDefault();
-    live.state.SelectedTonewheel = 1;
-    QImage spectrumBitmap = makeViewBitmap(483, 238);
-    AcquisitionCycle cycle(live.state, table, spectrumBitmap);
-    cycle.CaptureAndDrawScope = [&live] { live.step.CaptureAndDrawScope(); };
+    RecordingEngine engine{[] {
+        std::vector<std::unique_ptr<DeviceSource>> devices;
+        devices.push_back(std::make_unique<PacedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>()));
+        return devices;
+    }()};
+    PlainStopSwitch stop;
+    PlainRefreshTimer timer;
+    PlainGainSlider gain;
+    SilentNotifier notifier;
+    MeasuringSession session(engine, {stop, timer, gain}, notifier);
+    session.resetTable();
+    session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize);
+    session.capture().AudioInputIdx = 0;
+    session.capture().AudioInputName = QStringLiteral("simulated");
+    session.capture().BuildInputDeviceMenu(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a full block recorded
     const Controls controls;
-    for (auto _ : run) benchmark::DoNotOptimize(cycle.TimerRefreshTimer(controls).Valid);
+    for (auto _ : run) benchmark::DoNotOptimize(session.tick(controls).Valid);
 }
 BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
 

@@ -119,22 +119,26 @@ void BM_RunRecordValidTick(benchmark::State& run) {
 BENCHMARK(BM_RunRecordValidTick)->Unit(benchmark::kMicrosecond);
 
 // The report's analysis of one 1.5 s steady stretch (target: under 5 ms of CPU), its transform
-// planned beforehand as the record's analyser keeps it.
+// planned beforehand as the record's analyser keeps it: tonewheel 46 with a neighbour, and pedal
+// tonewheel 1 with 16 harmonics, both under 50 Hz hum with its harmonics.
 void BM_SteadyToneAnalysis(benchmark::State& run) {
-    const double f = TonewheelFreq[46], neighbour = TonewheelFreq[47];
+    const int tonewheel = static_cast<int>(run.range(0));
+    const double f = TonewheelFreq[static_cast<size_t>(tonewheel)], neighbour = TonewheelFreq[static_cast<size_t>(tonewheel + 1)];
     std::vector<std::int16_t> samples(static_cast<size_t>(kLongestAnalysis));
     for (size_t n = 0; n < samples.size(); ++n) {
         const double x = 2.0 * std::numbers::pi * static_cast<double>(n) / kSampleRate;
-        samples[n] = static_cast<std::int16_t>(
-            std::lround(8000.0 * (std::sin(f * x) + 0.03 * std::sin(2 * f * x) + 0.01 * std::sin(neighbour * x))));
+        double v = std::sin(f * x) + 0.01 * std::sin(neighbour * x);
+        for (int h = 2; h <= (tonewheel <= kPedalTonewheels ? 16 : 3); ++h) v += 0.03 * std::sin(h * f * x + h);
+        for (int hum = 50; hum <= 1000; hum += 50) v += 0.003 * std::sin(hum * x + hum);
+        samples[n] = static_cast<std::int16_t>(std::lround(8000.0 * v));
     }
     SteadyToneAnalyser analyser;
-    analyser.analyse(samples.data(), samples.size(), 46);
+    analyser.analyse(samples.data(), samples.size(), tonewheel);
     double leakage = 0.0;
-    for (auto _ : run) leakage = analyser.analyse(samples.data(), samples.size(), 46)->leakageDb.value_or(0.0);
+    for (auto _ : run) leakage = analyser.analyse(samples.data(), samples.size(), tonewheel)->leakageDb.value_or(0.0);
     run.counters["leakage_dB"] = leakage;
 }
-BENCHMARK(BM_SteadyToneAnalysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyToneAnalysis)->ArgName("tonewheel")->Arg(46)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ws

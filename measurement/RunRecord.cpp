@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "measurement/TonewheelRanges.h"
+#include "measurement/audio/SampleRateConverter.h"
 
 namespace ws {
 namespace {
@@ -43,6 +44,7 @@ RunRecord& RunRecord::operator=(RunRecord&& other) noexcept {
     current_ = std::move(other.current_);
     finished_ = std::move(other.finished_);
     analyser_ = std::move(other.analyser_);
+    sourceRate_ = other.sourceRate_;
     return *this;
 }
 
@@ -81,6 +83,7 @@ void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     History& history = changing(t);
     history.frequencies.push_back(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
+    history.sourceRate = history.sourceRate == 0 ? sourceRate_ : std::min(history.sourceRate, sourceRate_);
     collect(state);
 }
 
@@ -93,6 +96,7 @@ void RunRecord::collect(const MeasurementState& state) {
     if (!continues) {
         endStretch();
         current_.tonewheel = state.DetectedTonewheel;
+        current_.sourceRate = sourceRate_;
         // The first valid tick's whole block is steady: the tick before it was steady on the same tonewheel.
         current_.end = position - std::min<std::uint64_t>(position, kSampleCount);
     }
@@ -120,6 +124,7 @@ void RunRecord::handOver() {
     if (hasFinishedStretch()) analyseFinished();  // the previous one was not picked up after its tick
     std::swap(current_.samples, finished_.samples);
     finished_.tonewheel = current_.tonewheel;
+    finished_.sourceRate = current_.sourceRate;
 }
 
 void RunRecord::endStretch() {
@@ -140,7 +145,8 @@ void RunRecord::analyseFinished() {
         return;
     }
     History& history = *shared;
-    auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel);
+    auto analysis = analyser_->analyse(finished_.samples.data(), finished_.samples.size(), finished_.tonewheel,
+                                       SampleRateConverter::passBandEdge(finished_.sourceRate));
     if (analysis && (!history.analysis || analysis->samples > history.analysis->samples)) history.analysis = std::move(analysis);
     finished_.tonewheel = 0;
     finished_.samples.clear();
@@ -149,6 +155,12 @@ void RunRecord::analyseFinished() {
 void RunRecord::finish() {
     endStretch();
     analyseFinished();
+}
+
+void RunRecord::setSourceRate(int rate) {
+    if (rate == sourceRate_ || rate <= 0) return;
+    endStretch();
+    sourceRate_ = rate;
 }
 
 void RunRecord::clear() {
@@ -169,6 +181,7 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     run.clipped = history.clipped;
     run.longestStretch = history.longestStretch;
     run.analysis = history.analysis;
+    run.sourceRate = history.sourceRate != 0 ? history.sourceRate : sourceRate_;
     if (run.validTicks == 0) return run;
     run.frequency = history.analysis ? history.analysis->frequency : Median(history.frequencies);
     run.cents = CentsFromNominal(*run.frequency, number);

@@ -22,6 +22,7 @@ struct TonewheelRun {
     int validTicks = 0;
     std::optional<double> frequency;  // Hz: the analysis's; without one the median over the valid ticks
     std::optional<double> cents;      // of that frequency from the nominal one, 1200 x log2(f / nominal)
+    int sourceRate = kSampleRate;     // samples per second of the source its ticks came from; the lowest
     bool clipped = false;             // a sample of a valid tick's block reached 99 % of full scale
     int longestStretch = 0;           // samples, of the longest steady stretch collected (up to 1.5 s)
     // Of the longest steady stretch of 0.5 s or more; none when every stretch was shorter.
@@ -39,6 +40,7 @@ public:
         bool clipped = false;
         int longestStretch = 0;
         std::optional<ToneAnalysis> analysis;
+        int sourceRate = 0;  // the lowest rate its valid ticks were recorded at; 0: none yet
     };
 
     RunRecord();
@@ -64,8 +66,15 @@ public:
     void analyseFinished();
     // Ends the stretch and analyses it: everything collected so far counts.
     void finish();
-    // Forgets every tonewheel: a new run begins.
+    // Forgets every tonewheel: a new run begins. The source's rate stays.
     void clear();
+
+    // The rate, in samples per second, at which the source of the following ticks records before
+    // its conversion to 44100: a recording's own rate, or the rate a device runs at. What lies
+    // above the converter's pass band of that rate is not in the samples, and the analysis leaves
+    // it empty. A new rate ends the stretch being collected. 44100 until set.
+    void setSourceRate(int rate);
+    int sourceRate() const { return sourceRate_; }
 
     // Tonewheel 1 to 91; any other number gives an empty record.
     TonewheelRun tonewheel(int number) const;
@@ -92,6 +101,7 @@ private:
         int tonewheel = 0;          // 0: none
         std::uint64_t end = 0;      // SamplePosition of its newest sample
         bool handedOver = false;    // it reached 1.5 s and waits or was analysed; later ticks only extend end
+        int sourceRate = kSampleRate;
         std::vector<std::int16_t> samples;
     };
     void collect(const MeasurementState& state);
@@ -104,6 +114,7 @@ private:
     Stretch current_;
     Stretch finished_;
     std::unique_ptr<SteadyToneAnalyser> analyser_;
+    int sourceRate_ = kSampleRate;
 };
 
 // The middle value of a non-empty list; for an even count the mean of the two middle ones.

@@ -22,6 +22,14 @@ const QString kThd = QStringLiteral("thd");
 const QString kLeakageDb = QStringLiteral("leakageDb");
 const QString kLeakageFrom = QStringLiteral("leakageFrom");
 const QString kNotResolved = QStringLiteral("notResolved");
+// Added later: a file without them reads as a recording at 44100 without hum or partners.
+const QString kSourceRate = QStringLiteral("sourceRate");
+const QString kBeyondRecording = QStringLiteral("beyondRecording");
+const QString kHarmonicPartners = QStringLiteral("harmonicPartners");
+const QString kLeakageBelowDb = QStringLiteral("leakageBelowDb");
+const QString kHumFamily = QStringLiteral("humFamily");
+const QString kHumDb = QStringLiteral("humDb");
+const QString kHumOnTone = QStringLiteral("humOnTone");
 
 // A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
 // in a few microseconds where decimal texts of an hour's ticks take milliseconds.
@@ -61,7 +69,30 @@ bool readOptionalNumber(const QJsonValue& value, std::optional<double>& into) {
     return true;
 }
 
+// A value a file may lack: absent reads as fallback, a value of another type as no record.
+bool readAddedInt(const QJsonObject& object, const QString& key, int fallback, int& into) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) into = fallback;
+    else if (value.isDouble()) into = value.toInt();
+    else return false;
+    return true;
+}
+
+bool readAddedBool(const QJsonObject& object, const QString& key, bool& into) {
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined()) into = false;
+    else if (value.isBool()) into = value.toBool();
+    else return false;
+    return true;
+}
+
+bool readAddedNumber(const QJsonObject& object, const QString& key, std::optional<double>& into) {
+    return object.value(key).isUndefined() || readOptionalNumber(object.value(key), into);
+}
+
 QJsonObject analysisJson(const ToneAnalysis& analysis) {
+    QJsonArray partners;
+    for (const int tonewheel : analysis.harmonicPartners) partners.append(tonewheel);
     QJsonArray harmonics;
     for (const std::optional<double>& k : analysis.harmonics) harmonics.append(optionalNumber(k));
     QJsonArray notResolved;
@@ -69,7 +100,10 @@ QJsonObject analysisJson(const ToneAnalysis& analysis) {
     return QJsonObject{{kSamples, analysis.samples},       {kFrequency, analysis.frequency},
                        {kCents, analysis.cents},           {kHarmonics, harmonics},
                        {kThd, optionalNumber(analysis.thd)}, {kLeakageDb, optionalNumber(analysis.leakageDb)},
-                       {kLeakageFrom, analysis.leakageFrom}, {kNotResolved, notResolved}};
+                       {kLeakageFrom, analysis.leakageFrom}, {kNotResolved, notResolved},
+                       {kBeyondRecording, analysis.beyondRecording}, {kHarmonicPartners, partners},
+                       {kLeakageBelowDb, optionalNumber(analysis.leakageBelowDb)}, {kHumFamily, analysis.humFamily},
+                       {kHumDb, optionalNumber(analysis.humDb)}, {kHumOnTone, analysis.humOnTone}};
 }
 
 std::optional<ToneAnalysis> readAnalysis(const QJsonObject& object) {
@@ -79,8 +113,21 @@ std::optional<ToneAnalysis> readAnalysis(const QJsonObject& object) {
         !object.value(kLeakageFrom).isDouble() || !object.value(kNotResolved).isArray() ||
         harmonics.size() != static_cast<qsizetype>(analysis.harmonics.size()) ||
         !readOptionalNumber(object.value(kThd), analysis.thd) ||
-        !readOptionalNumber(object.value(kLeakageDb), analysis.leakageDb))
+        !readOptionalNumber(object.value(kLeakageDb), analysis.leakageDb) ||
+        !readAddedBool(object, kBeyondRecording, analysis.beyondRecording) ||
+        !readAddedNumber(object, kLeakageBelowDb, analysis.leakageBelowDb) ||
+        !readAddedInt(object, kHumFamily, 0, analysis.humFamily) || !readAddedNumber(object, kHumDb, analysis.humDb) ||
+        !readAddedBool(object, kHumOnTone, analysis.humOnTone))
         return std::nullopt;
+    if (object.contains(kHarmonicPartners)) {
+        const QJsonArray partners = object.value(kHarmonicPartners).toArray();
+        if (partners.size() != static_cast<qsizetype>(analysis.harmonicPartners.size())) return std::nullopt;
+        for (size_t k = 0; k < analysis.harmonicPartners.size(); ++k) {
+            const QJsonValue partner = partners[static_cast<qsizetype>(k)];
+            if (!partner.isDouble()) return std::nullopt;
+            analysis.harmonicPartners[k] = partner.toInt();
+        }
+    }
     analysis.samples = object.value(kSamples).toInt();
     analysis.frequency = object.value(kFrequency).toDouble();
     analysis.cents = object.value(kCents).toDouble();
@@ -104,17 +151,21 @@ QJsonObject RunRecordToJson(const RunRecord& record) {
         QJsonObject tonewheel{{kNumber, t},
                               {kFrequencies, numbers(history.frequencies)},
                               {kClipped, history.clipped},
-                              {kLongestStretch, history.longestStretch}};
+                              {kLongestStretch, history.longestStretch},
+                              {kSourceRate, history.sourceRate}};
         if (history.analysis) tonewheel.insert(kAnalysis, analysisJson(*history.analysis));
         tonewheels.append(tonewheel);
     }
-    return QJsonObject{{kTonewheels, tonewheels}};
+    return QJsonObject{{kTonewheels, tonewheels}, {kSourceRate, record.sourceRate()}};
 }
 
 std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
     const QJsonValue tonewheels = object.value(kTonewheels);
     if (!tonewheels.isArray()) return std::nullopt;
     RunRecord record;
+    int sourceRate = kSampleRate;
+    if (!readAddedInt(object, kSourceRate, kSampleRate, sourceRate) || sourceRate <= 0) return std::nullopt;
+    record.setSourceRate(sourceRate);
     for (const QJsonValue& entry : tonewheels.toArray()) {
         const QJsonObject tonewheel = entry.toObject();
         const int number = tonewheel.value(kNumber).toInt(0);
@@ -124,6 +175,7 @@ std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
             return std::nullopt;
         history.clipped = tonewheel.value(kClipped).toBool();
         history.longestStretch = tonewheel.value(kLongestStretch).toInt();
+        if (!readAddedInt(tonewheel, kSourceRate, 0, history.sourceRate)) return std::nullopt;
         if (tonewheel.contains(kAnalysis)) {
             history.analysis = readAnalysis(tonewheel.value(kAnalysis).toObject());
             if (!history.analysis) return std::nullopt;

@@ -11,7 +11,7 @@
 namespace ws {
 
 // {"tonewheels": [{"number": 3, "frequencies": "...", "clipped": false, "longestStretch": 66150,
-// "analysis": {...}}, ...]}, only the tonewheels with a valid tick or a clip. The frequencies are
+// "sourceRate": 44100, "analysis": {...}}, ...], "sourceRate": 44100}, only the tonewheels with a valid tick or a clip. The frequencies are
 // the Base64 text of their bytes (little-endian doubles), so they read back exactly.
 QJsonObject RunRecordToJson(const RunRecord& record);
 

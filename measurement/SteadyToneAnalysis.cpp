@@ -15,38 +15,85 @@ namespace {
 
 // Side lobes 92 dB down, main lobe 4 bins either side.
 constexpr double kBlackmanHarris[] = {0.35875, 0.48829, 0.14128, 0.01168};
-constexpr int kHighestExcludedHarmonic = 8;
 constexpr double kQuarterTone = 1.0 / 24.0;  // octaves
-constexpr int kHarmonicSearchBins = 2;       // either side of where a harmonic should lie
+// The tone's own lines are summed over this many bins either side: all but 0.0001 dB of a line.
+constexpr double kToneLobeBins = 3.0;
+// The lines of other tonewheels and of hum, over fewer (all but 0.007 dB of a line), so that they
+// start where the tone's lines have no power left.
+constexpr double kOtherLobeBins = 2.5;
+// A line's power centre lies this close to where the line is expected, or the power is another
+// line's (bins; drift spreads a line evenly about its centre).
+constexpr double kCentredBins = 0.3;
+// The mains frequency wanders by up to this fraction.
+constexpr double kMainsTolerance = 0.002;
+// A line stands out of the noise this many times the floor's power over the same bins.
+constexpr double kAboveFloor = 10.0;
+// The floor around a line is the median over this many bins either side.
+constexpr int kLocalFloorBins = 40;
+// A line of hum counts in a value of the tone from this share of the value's power on.
+constexpr double kHumShare = 0.01;
+// A family of hum lines is taken as present with at least this many of its lines found.
+constexpr int kHumLinesFound = 2;
 
-// A line read at its interpolated peak: position in bins, magnitude as if centred on a bin.
-struct Line {
-    double position = 0.0;
-    double magnitude = 0.0;
-    bool flank = false;  // the strongest bin of the search lies at its edge, beside a stronger one
-};
+// The power of a steady line spreads over the bins about its centre with this variance (bins²);
+// more is drift. The fundamental's spread is measured over a reach this much wider, in octaves.
+constexpr double kSteadySpread = 0.619;
+constexpr double kDriftSearch = 2.0 / 1200.0;
+// From the spread that drift adds (its standard deviation) to how far a line reaches: a glide
+// reaches about 3 standard deviations of the spread the window's weighting leaves it, and a
+// little more is kept for safety.
+constexpr double kDriftReach = 3.5;
 
-// The strongest bin from first to last and the parabola through the logarithms of it and its two
-// neighbours: the window's main lobe is close to a Gaussian, whose logarithm that parabola is.
-std::optional<Line> LineBetween(const std::vector<float>& magnitudes, int first, int last) {
-    const int size = static_cast<int>(magnitudes.size());
+// The strongest bin from first to last and the parabola through the logarithms of its power and
+// its two neighbours': the window's main lobe is close to a Gaussian, whose logarithm that
+// parabola is. The position in bins.
+std::optional<double> PeakBetween(const std::vector<double>& power, int first, int last) {
+    const int size = static_cast<int>(power.size());
     first = std::max(first, 1);
     last = std::min(last, size - 2);
     if (first > last) return std::nullopt;
-    const auto at = [&magnitudes](int bin) { return static_cast<double>(magnitudes[static_cast<size_t>(bin)]); };
+    const auto at = [&power](int bin) { return power[static_cast<size_t>(bin)]; };
     int peak = first;
     for (int b = first + 1; b <= last; ++b)
         if (at(b) > at(peak)) peak = b;
     if (at(peak) <= 0.0) return std::nullopt;
-    constexpr double kTiny = 1e-30;
+    constexpr double kTiny = 1e-60;
     const double a = std::log(std::max(at(peak - 1), kTiny));
     const double b = std::log(at(peak));
     const double c = std::log(std::max(at(peak + 1), kTiny));
     const double curvature = a - 2.0 * b + c;
-    const double offset = curvature < 0.0 ? std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0;
-    const bool flank = (peak == first && at(peak - 1) > at(peak)) || (peak == last && at(peak + 1) > at(peak));
-    return Line{peak + offset, std::exp(b - 0.25 * (a - c) * offset), flank};
+    return peak + (curvature < 0.0 ? std::clamp(0.5 * (a - c) / curvature, -0.5, 0.5) : 0.0);
 }
+
+// The power of the bins within reach of position, and where its centre lies.
+struct Lobe {
+    double power = 0.0;
+    double centre = 0.0;  // bins
+    double spread = 0.0;  // variance about the centre, bins²
+    int bins = 0;
+};
+
+Lobe LobeAt(const std::vector<double>& power, double position, double reach) {
+    const int first = std::max(1, static_cast<int>(std::ceil(position - reach)));
+    const int last = std::min(static_cast<int>(power.size()) - 2, static_cast<int>(std::floor(position + reach)));
+    Lobe lobe;
+    double moment = 0.0;
+    for (int k = first; k <= last; ++k) {
+        lobe.power += power[static_cast<size_t>(k)];
+        moment += k * power[static_cast<size_t>(k)];
+    }
+    lobe.bins = std::max(0, last - first + 1);
+    if (lobe.power <= 0.0) {
+        lobe.centre = position;
+        return lobe;
+    }
+    lobe.centre = moment / lobe.power;
+    for (int k = first; k <= last; ++k) lobe.spread += (k - lobe.centre) * (k - lobe.centre) * power[static_cast<size_t>(k)];
+    lobe.spread /= lobe.power;
+    return lobe;
+}
+
+double Db(double powerRatio) { return 10.0 * std::log10(powerRatio); }
 
 }  // namespace
 
@@ -96,62 +143,171 @@ SteadyToneAnalyser::Transform& SteadyToneAnalyser::transform(int length) {
     return *transforms_[index];
 }
 
-std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samples, std::size_t count, int tonewheel) {
+std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samples, std::size_t count, int tonewheel,
+                                                        double passBandHz) {
     const int length = AnalysisLength(count);
     if (length == 0 || tonewheel < 1 || tonewheel > kMeasuredTonewheels) return std::nullopt;
     samples += count - static_cast<std::size_t>(length);
     Transform& t = transform(length);
     for (size_t n = 0; n < static_cast<size_t>(length); ++n) t.input[n] = static_cast<float>(samples[n]) * t.window[n];
     fftwf_execute(t.plan);
-    magnitudes_.resize(static_cast<size_t>(length / 2 + 1));
-    for (size_t k = 0; k < magnitudes_.size(); ++k)
-        magnitudes_[k] = std::hypot(t.output[k][0], t.output[k][1]);
+    power_.resize(static_cast<size_t>(length / 2 + 1));
+    for (size_t k = 0; k < power_.size(); ++k) {
+        const double re = t.output[k][0], im = t.output[k][1];
+        power_[k] = re * re + im * im;
+    }
 
     const double binWidth = static_cast<double>(kSampleRate) / length;
-    const double nyquist = length / 2.0;  // bins
+    const double top = std::min(length / 2.0, passBandHz / binWidth);  // bins: what the recording holds
     const double nominal = TonewheelFreq[static_cast<size_t>(tonewheel)];
-    const auto fundamental = LineBetween(magnitudes_, static_cast<int>(std::floor(nominal * std::exp2(-kQuarterTone) / binWidth)),
-                                         static_cast<int>(std::ceil(nominal * std::exp2(kQuarterTone) / binWidth)));
-    if (!fundamental) return std::nullopt;
-    const double f0 = fundamental->position;  // bins
+    const auto f0 = PeakBetween(power_, static_cast<int>(std::floor(nominal * std::exp2(-kQuarterTone) / binWidth)),
+                                static_cast<int>(std::ceil(nominal * std::exp2(kQuarterTone) / binWidth)));
+    if (!f0) return std::nullopt;
+    // How far drift spreads a line, in bins per bin of its position: measured on the fundamental.
+    const Lobe wide = LobeAt(power_, *f0, kToneLobeBins + *f0 * kDriftSearch);
+    const double driftPerBin = kDriftReach * std::sqrt(std::max(0.0, wide.spread - kSteadySpread)) / *f0;
+    const auto drift = [driftPerBin](double position) { return position * driftPerBin; };
+    const auto toneReach = [&](double position) { return kToneLobeBins + drift(position); };
+    const auto otherReach = [&](double position) { return kOtherLobeBins + drift(position); };
+    // How far apart two lines must lie to be told apart, in bins.
+    const auto resolution = [&](double position, double other) { return kResolutionBins + drift(position) + drift(other); };
+    const auto readable = [top](double position, double reach) { return position + reach + 1.0 < top; };
 
     ToneAnalysis result;
     result.samples = length;
-    result.frequency = f0 * binWidth;
+    result.frequency = *f0 * binWidth;
     result.cents = CentsFromNominal(result.frequency, tonewheel);
+    if (!readable(*f0, toneReach(*f0))) {
+        result.beyondRecording = true;
+        return result;
+    }
+    const double fundamental = LobeAt(power_, *f0, toneReach(*f0)).power;
+    if (fundamental <= 0.0) return std::nullopt;
+
+    // The noise per bin: most bins hold nothing but noise, whose power is spread exponentially,
+    // so its mean is the median over ln 2.
+    sorted_.assign(power_.begin() + 1, power_.begin() + static_cast<std::ptrdiff_t>(top));
+    const auto middle = sorted_.begin() + static_cast<std::ptrdiff_t>(sorted_.size() / 2);
+    std::nth_element(sorted_.begin(), middle, sorted_.end());
+    const double noisePerBin = *middle / std::numbers::ln2;
+    const auto standsOut = [noisePerBin](const Lobe& lobe) { return lobe.power > kAboveFloor * noisePerBin * lobe.bins; };
+    // Near the tone the floor may lie higher than over the whole spectrum (a stretch that begins
+    // on the tone's onset spreads some of it): a line is named only above the floor around it.
+    const auto standsOutLocally = [&](const Lobe& lobe) {
+        const int centre = static_cast<int>(std::lround(lobe.centre));
+        const auto first = power_.begin() + std::max(1, centre - kLocalFloorBins);
+        const auto last = power_.begin() + std::min(static_cast<int>(top), centre + kLocalFloorBins + 1);
+        if (last <= first) return standsOut(lobe);
+        local_.assign(first, last);
+        const auto median = local_.begin() + static_cast<std::ptrdiff_t>(local_.size() / 2);
+        std::nth_element(local_.begin(), median, local_.end());
+        return standsOut(lobe) && lobe.power > kAboveFloor * (*median / std::numbers::ln2) * lobe.bins;
+    };
+
+    // Whether position lies on the fundamental or one of its harmonics, up to the top; widened
+    // by spread bins.
+    const auto onTone = [&](double position, double spread = 0.0) {
+        const double harmonic = std::max(1.0, std::round(position / *f0));
+        return std::abs(position - harmonic * *f0) < resolution(harmonic * *f0, position) + spread;
+    };
+
+    // Mains hum: the family with the more lines found, each at its nominal frequency as far as
+    // the mains holds it.
+    double humPower = 0.0;
+    double humLine = 0.0;  // the strongest line of the family found: what a line hidden under the tone may hold
+    for (const int family : {50, 60}) {
+        double familyPower = 0.0, strongest = 0.0;
+        int found = 0;
+        for (double hz = family; hz <= kHumSearchHz; hz += family) {
+            const double position = hz / binWidth;
+            const double wander = kMainsTolerance * position;
+            if (!readable(position, otherReach(position) + wander) || onTone(position, 2.0 * wander)) continue;
+            const double reach = otherReach(position) + wander;
+            const Lobe lobe = LobeAt(power_, position, reach);
+            // Under -80 dB lie the side lobes of the tone's own lines.
+            if (!standsOut(lobe) || Db(lobe.power / fundamental) < kLeakageFloorDb ||
+                std::abs(lobe.centre - position) > kCentredBins + wander)
+                continue;
+            familyPower += lobe.power;
+            strongest = std::max(strongest, lobe.power);
+            ++found;
+        }
+        if (found >= kHumLinesFound && familyPower > humPower) {
+            humPower = familyPower;
+            humLine = strongest;
+            result.humFamily = family;
+        }
+    }
+    if (result.humFamily != 0) result.humDb = Db(humPower / fundamental);
+    // Whether position lies on a line of the hum found.
+    // Whether position lies within within bins of a line of the hum found.
+    const auto nearHum = [&](double position, double within) {
+        if (result.humFamily == 0) return false;
+        const double humBins = result.humFamily / binWidth;
+        const double line = std::round(position / humBins) * humBins;
+        return line >= humBins && line <= kHumSearchHz / binWidth + 1.0 && std::abs(position - line) < within + kMainsTolerance * line;
+    };
+    const auto onHum = [&](double position) { return nearHum(position, resolution(position, position)); };
+    // A line of hum whose main power falls among a value's bins changes it by more than half a
+    // per cent when it holds a hundredth of its power.
+    const auto humIn = [&](double position, double power) {
+        return nearHum(position, toneReach(position) + 1.0) && humLine > kHumShare * power;
+    };
+    result.humOnTone = humIn(*f0, fundamental);
+
+    // The other tonewheels turn on the same shafts: the generator's speed moves them all alike.
+    const double speed = result.frequency / nominal;
+    const auto positionOf = [&](int other) { return TonewheelFreq[static_cast<size_t>(other)] * speed / binWidth; };
 
     double sumOfSquares = 0.0;
     for (size_t i = 0; i < result.harmonics.size(); ++i) {
-        const double centre = static_cast<double>(i + 2) * f0;
-        if (centre + kResolutionBins >= nyquist) continue;
-        const int near = static_cast<int>(std::lround(centre));
-        const auto line = LineBetween(magnitudes_, near - kHarmonicSearchBins, near + kHarmonicSearchBins);
-        const double percent = line ? 100.0 * line->magnitude / fundamental->magnitude : 0.0;
+        const double centre = static_cast<double>(i + 2) * *f0;
+        if (!readable(centre, toneReach(centre))) continue;
+        const Lobe lobe = LobeAt(power_, centre, toneReach(centre));
+        const bool hum = onHum(centre);
+        result.humOnTone = result.humOnTone || humIn(centre, lobe.power);
+        // Power off the harmonic's centre is a line beside it: named when a tonewheel lies there.
+        if (!hum && std::abs(lobe.centre - centre) > kCentredBins && standsOut(lobe)) {
+            int nearest = 0;
+            for (int other = 1; other <= kMeasuredTonewheels; ++other) {
+                const double distance = std::abs(positionOf(other) - centre);
+                if (other != tonewheel && distance < resolution(centre, positionOf(other)) &&
+                    (nearest == 0 || distance < std::abs(positionOf(nearest) - centre)))
+                    nearest = other;
+            }
+            if (nearest != 0) {
+                result.harmonicPartners[i] = nearest;
+                continue;
+            }
+        }
+        const double percent = 100.0 * std::sqrt(lobe.power / fundamental);
         result.harmonics[i] = percent;
         sumOfSquares += percent * percent;
         result.thd = std::sqrt(sumOfSquares);
     }
 
-    // The other tonewheels turn on the same shafts: the generator's speed moves them all alike.
-    const double speed = result.frequency / nominal;
+    std::optional<double> strongest;  // dB, of any line read, named or not
     for (int other = 1; other <= kMeasuredTonewheels; ++other) {
         if (other == tonewheel) continue;
-        const double position = TonewheelFreq[static_cast<size_t>(other)] * speed / binWidth;
-        if (position + kResolutionBins >= nyquist) continue;
-        const double harmonic = std::round(position / f0);
-        if (harmonic >= 1.0 && harmonic <= kHighestExcludedHarmonic && std::abs(position - harmonic * f0) < kResolutionBins) {
+        const double position = positionOf(other);
+        if (!readable(position, otherReach(position))) continue;
+        if (onTone(position) || onHum(position)) {
             result.notResolved.push_back(other);
             continue;
         }
-        const int near = static_cast<int>(std::lround(position));
-        const auto line = LineBetween(magnitudes_, near - 1, near + 1);
-        // A flank belongs to a line elsewhere: at this tonewheel there is none to be seen.
-        if (!line || line->flank) continue;
-        const double db = 20.0 * std::log10(line->magnitude / fundamental->magnitude);
-        if (!result.leakageDb || db > *result.leakageDb) {
+        const Lobe lobe = LobeAt(power_, position, otherReach(position));
+        const double db = Db(std::max(lobe.power, 1e-300) / fundamental);
+        strongest = std::max(strongest.value_or(db), db);
+        // Power whose centre lies off this tonewheel's frequency belongs to a line elsewhere.
+        const bool named = db >= kLeakageFloorDb && std::abs(lobe.centre - position) <= kCentredBins && standsOutLocally(lobe);
+        if (named && (!result.leakageDb || db > *result.leakageDb)) {
             result.leakageDb = db;
             result.leakageFrom = other;
         }
+    }
+    if (strongest && !result.leakageDb) {
+        const double floorDb = Db(kAboveFloor * noisePerBin * (2.0 * kOtherLobeBins + 1.0) / fundamental);
+        result.leakageBelowDb = std::max(kLeakageFloorDb, std::ceil(floorDb));
     }
     return result;
 }

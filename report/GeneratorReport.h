@@ -13,6 +13,7 @@
 
 #include "measurement/LevelCells.h"
 #include "measurement/RunRecord.h"
+#include "table/ReportDetails.h"
 
 namespace ws {
 
@@ -46,8 +47,21 @@ struct ReportRow {
     std::array<std::optional<double>, 6> harmonics;  // per cent, k2 to k7
     std::optional<double> leakageDb;
     int leakageFrom = 0;                // the tonewheel of that line
-    std::vector<int> notResolved;       // tonewheels whose line lies on the tone or its harmonics
+    std::vector<int> notResolved;       // tonewheels whose line lies on the tone, its harmonics or hum
+    // Where THD and k2 to k7 come from: the long analysis, or the table's 60 ms readings.
+    bool harmonicsFrom60ms = false;
+    std::array<int, 6> harmonicPartners{};  // the tonewheel showing in k2 to k7, which is then empty
+    std::optional<double> leakageBelowDb;   // no line named: all lie below this
+    std::optional<double> humDb;            // the hum found in its analysis, against its fundamental
     QStringList flags;
+};
+
+// A row that needs attention and why, in words; severity: how far beyond its limit the worst
+// reason lies (dB), for putting the worst first.
+struct AttentionItem {
+    int tonewheel = 0;
+    QString text;
+    double severity = 0.0;
 };
 
 struct GeneratorReport {
@@ -59,6 +73,18 @@ struct GeneratorReport {
     std::optional<double> pitchCents;
     ReportLimits limits;
     QString conditions;  // FormatConditionsLine of the table the report was made from
+    ReportDetails details;
+    // The source of this run's ticks: its lowest rate (samples per second) and what it holds (Hz).
+    int sourceRate = kSampleRate;
+    double passBandHz = kSampleRate / 2.0;
+    int analysedRows = 0;
+    // Mains hum over the run: 50 or 60 when found (0: none), in how many analysed rows, its median
+    // level in mV and against the median tone (dB).
+    int humFamily = 0;
+    int humRows = 0;
+    std::optional<double> humMv;
+    std::optional<double> humDb;
+    std::vector<AttentionItem> attention;  // worst first
 };
 
 // Rows measured in this run come from the record: frequency and cents, and, where a steady
@@ -66,7 +92,10 @@ struct GeneratorReport {
 // harmonics from the table, empty where the 60 ms instrument never searches them. The record's
 // stretches must have been analysed (RunRecord::finish).
 GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& record, const ReportLimits& limits,
-                                     const QString& conditions);
+                                     const QString& conditions, const ReportDetails& details = {});
+
+// Every flag a row may carry, in the order rows list them.
+const QStringList& ReportFlags();
 
 // A value with a fixed number of decimals and "." as separator; "" when there is none.
 QString FormatReportValue(const std::optional<double>& value, int decimals);
@@ -74,15 +103,27 @@ QString FormatReportValue(const std::optional<double>& value, int decimals);
 // The CSV header, exactly as the file writes it.
 inline const QString kReportCsvHeader = QStringLiteral(
     "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,cents,thd_percent,k2,k3,k4,"
-    "k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags");
+    "k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB");
 
 // The summary lines, without their leading "# ": measured count and missing tonewheels, where the
 // rows come from, the generator's pitch, the analysis, where k-values and leakage come from, the
-// limits and the conditions. The PDF prints them as they are.
+// limits, the conditions, the recording, the mains hum. The PDF prints them as they are.
 QStringList ReportSummaryLines(const GeneratorReport& report);
 
+// The verdict: the count of each flag carried, then one line per tonewheel that needs attention,
+// worst first, each with its reasons in words.
+QStringList ReportVerdictLines(const GeneratorReport& report);
+
+// What every column, flag and mark of the report means.
+QStringList ReportLegendLines(const GeneratorReport& report);
+
+// A row's leakage as the PDF prints it: "-25.0 (71)" with the tonewheel leaking in, "< -80" when
+// none is named, "" when none could be read.
+QString LeakageText(const ReportRow& row);
+
 // The report as CSV: UTF-8, comma separated, "." decimals, lines ending in "\r\n"; the header, the
-// 91 rows, then the summary lines each beginning with "# ".
+// 91 rows, then the summary, the verdict and the report details, each line beginning with "# "
+// (quoted where it holds a comma or a quote).
 QByteArray ReportCsv(const GeneratorReport& report);
 
 }  // namespace ws

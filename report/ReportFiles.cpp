@@ -25,27 +25,34 @@ QString Problem(const QString& fileName, const QString& reason) {
     return QStringLiteral("The report could not be written to %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
 }
 
-// The graph page as printed, then the rows pages.
+// The text pages, the graph page as printed, the plots page, the rows pages.
 QString DrawPdf(QPdfWriter& writer, const GeneratorReport& report, const ReportSources& sources) {
     QPainter painter;
     if (!painter.begin(&writer)) return QStringLiteral("the PDF could not be started.");
     QPainterCanvas canvas(painter);
     PrintDate printed = FormatPrintDate(QDateTime::currentDateTime());
     printed.conditions = sources.conditions;
+    const int width = writer.width(), height = writer.height();
+    const ReportLayout layout = LayOutReport(canvas, width, height, report);
+    const int pages = layout.pageCount();
+    int page = 0;
+    const auto next = [&writer, &page] { return ++page == 1 || writer.newPage(); };
 
+    for (const auto& lines : layout.textPages) {
+        if (!next()) return QStringLiteral("the PDF refused a new page.");
+        PrintReportTextPage(canvas, width, height, lines, page, pages, printed);
+    }
+    if (!next()) return QStringLiteral("the PDF refused a new page.");
     GraphGeometry pageGeometry;
-    PrintGraphPage(canvas, writer.width(), writer.height(), sources.graphBitmapSize.width(),
-                   sources.graphBitmapSize.height(), sources.table, pageGeometry, printed);
-
-    const std::vector<ReportRow> rows = FlaggedRows(report);
-    const std::vector<int> perPage = ReportRowsPerPage(canvas, writer.height(), report);
-    auto next = rows.begin();
-    for (size_t page = 0; page < perPage.size(); ++page) {
-        if (!writer.newPage()) return QStringLiteral("the PDF refused a new page.");
-        const std::vector<ReportRow> pageRows(next, next + perPage[page]);
-        next += perPage[page];
-        PrintReportRowsPage(canvas, writer.width(), writer.height(), report, pageRows, static_cast<int>(page),
-                            static_cast<int>(perPage.size()), printed);
+    PrintGraphPage(canvas, width, height, sources.graphBitmapSize.width(), sources.graphBitmapSize.height(), sources.table,
+                   pageGeometry, printed);
+    const GraphPageLayout graph = ComputeGraphPage(width, height, sources.graphBitmapSize.width(), sources.graphBitmapSize.height());
+    PrintPageNumber(canvas, graph.left + graph.width, graph.top, page, pages);
+    if (!next()) return QStringLiteral("the PDF refused a new page.");
+    PrintReportPlotsPage(canvas, width, height, report, page, pages, printed);
+    for (const auto& rows : layout.rowsPages) {
+        if (!next()) return QStringLiteral("the PDF refused a new page.");
+        PrintReportRowsPage(canvas, width, height, rows, page, pages, printed);
     }
     return painter.end() ? QString() : QStringLiteral("the PDF could not be finished.");
 }
@@ -63,7 +70,7 @@ FileOutcome WriteGeneratorReport(const QString& fileName, const ReportSources& s
         return FileOutcome::failure(QStringLiteral("A report is written as CSV (.csv) or PDF (.pdf), not as %1.")
                                         .arg(QDir::toNativeSeparators(fileName)));
 
-    const GeneratorReport report = BuildGeneratorReport(sources.table, sources.record, sources.limits, sources.conditions);
+    const GeneratorReport report = BuildGeneratorReport(sources.table, sources.record, sources.limits, sources.conditions, sources.details);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) return FileOutcome::failure(Problem(fileName, file.errorString()));
     if (csv) {

@@ -37,7 +37,7 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
     // The remembered tables and folder are kept at once, also when an undo changes them: a
     // crash must not forget them, nor the next start open a table whose opening was undone.
     connect(&document_, &TableDocument::rememberedChanged, this, &MeasuringSession::rememberedChanged);
-    connect(&table_, &LevelTable::originChanged, this, &MeasuringSession::rememberedChanged);
+    connect(&table_, &LevelTable::propertiesChanged, this, &MeasuringSession::rememberedChanged);
 }
 
 MeasuringSession::~MeasuringSession() = default;
@@ -173,7 +173,14 @@ FileOutcome MeasuringSession::writeReport(const QString& fileName, const QString
     run_.finish();
     return WriteGeneratorReport(fileName,
                                 ReportSources{table_, run_, limits, conditions,
-                                              graphBitmap_.isNull() ? kDesignedGraphBitmapSize : graphBitmap_.size()});
+                                              graphBitmap_.isNull() ? kDesignedGraphBitmapSize : graphBitmap_.size(),
+                                              table_.reportDetails()});
+}
+
+void MeasuringSession::noteSourceRate() {
+    AudioDeviceInfo info;
+    if (state_.RecordChannel != 0 && audio_.recordDeviceInfo(capture_.AudioInputIdx, info) && info.sampleRate > 0)
+        run_.setSourceRate(info.sampleRate);
 }
 
 void MeasuringSession::endStroke() { editing_.endStroke(); }

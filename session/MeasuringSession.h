@@ -120,6 +120,14 @@ public:
 
     // "63 of 91 measured; missing 1-4, 88-91" for the run record as the table's history has it.
     QString measuredStatus() const { return MeasuredStatusText(run_); }
+    // The recording's own rate, samples per second, as the source delivers it: the report knows
+    // what lies beyond it.
+    void setSourceRate(int rate) { run_.setSourceRate(rate); }
+    // The same from the device that records, once it has started (its rate is known then).
+    void noteSourceRate();
+    // The organ's details for the report; set from outside the table window (the measuring tool)
+    // as one step.
+    void setReportDetails(const ReportDetails& details) { table_.setReportDetails(details); }
     // Writes the generator report of the session (the run's stretches finished first).
     FileOutcome writeReport(const QString& fileName, const QString& conditions, const ReportLimits& limits = {});
 

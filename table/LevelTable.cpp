@@ -160,22 +160,30 @@ void LevelTable::setModified(bool modified) {
 }
 
 void LevelTable::setFileName(const QString& fileName) {
-    TableOrigin origin = origin_;
-    origin.fileName = fileName;
-    setOrigin(origin);
+    TableProperties properties = properties_;
+    properties.fileName = fileName;
+    setProperties(properties);
 }
 
-void LevelTable::setOrigin(const TableOrigin& origin) {
-    if (origin == origin_) return;
-    if (openStep_ != nullptr) openStep_->recordOrigin(origin_, origin);
-    applyOrigin(origin);
+void LevelTable::setReportDetails(const ReportDetails& details) {
+    if (details == properties_.details) return;
+    const TableStep step(*this, QStringLiteral("Edit Report Details"));
+    TableProperties properties = properties_;
+    properties.details = details;
+    setProperties(properties);
 }
 
-void LevelTable::applyOrigin(const TableOrigin& origin) {
-    const bool renamed = origin.fileName != origin_.fileName;
-    origin_ = origin;
-    if (renamed) emit fileNameChanged(origin_.fileName);
-    emit originChanged();
+void LevelTable::setProperties(const TableProperties& properties) {
+    if (properties == properties_) return;
+    if (openStep_ != nullptr) openStep_->recordProperties(properties_, properties);
+    applyProperties(properties);
+}
+
+void LevelTable::applyProperties(const TableProperties& properties) {
+    const bool renamed = properties.fileName != properties_.fileName;
+    properties_ = properties;
+    if (renamed) emit fileNameChanged(properties_.fileName);
+    emit propertiesChanged();
 }
 
 void LevelTable::applyRun(int tonewheel, RunRecord::HistoryRef history) {
@@ -267,7 +275,10 @@ void LevelTable::setCurrentColumn(int column) {
 void LevelTable::resetToDefault() {
     TableStep step(*this, QStringLiteral("Reset to Default"));
     beginNewRun();
-    setFileName(QString());
+    TableProperties untitled = properties_;
+    untitled.fileName.clear();
+    untitled.details = {};
+    setProperties(untitled);
     for (int c = 0; c < kTableColumns; ++c) setCell(c, 0, ColumnHeader(c));
     const QString zero = QStringLiteral("0");
     for (int r = 1; r <= lastDataRow() && r <= kTonewheelCount; ++r) {

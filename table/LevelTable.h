@@ -129,7 +129,7 @@ public:
 
     // Whole-table actions; each raises RescalePending. Reset to Default and Clear Levels begin a
     // new run: the run's record is emptied in the same step. Reset to Default leaves the table
-    // untitled (it comes from no file), so that a save asks for a name.
+    // untitled and without report details (it comes from no file), so that a save asks for a name.
     void resetToDefault();
     void clearLevels();
     void copyLevelsToReference();
@@ -150,11 +150,15 @@ public:
 
     // The file the table was last read from or saved to; empty for none. Part of a step when
     // changed inside one, so undoing an Open Table names the earlier file again.
-    QString fileName() const { return origin_.fileName; }
+    QString fileName() const { return properties_.fileName; }
     void setFileName(const QString& fileName);
-    // The file name with the tables the program remembers; changed inside a step, part of it.
-    const TableOrigin& origin() const { return origin_; }
-    void setOrigin(const TableOrigin& origin);
+    // The report's details of the organ: a step of their own ("Edit Report Details").
+    const ReportDetails& reportDetails() const { return properties_.details; }
+    void setReportDetails(const ReportDetails& details);
+    // The file name, the details and the tables the program remembers; changed inside a step,
+    // part of it.
+    const TableProperties& properties() const { return properties_; }
+    void setProperties(const TableProperties& properties);
 
     // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -167,7 +171,7 @@ signals:
     void modifiedChanged(bool modified);
     void fileNameChanged(const QString& fileName);
     // The remembered tables (last, recent) changed, by a command or by undo and redo.
-    void originChanged();
+    void propertiesChanged();
     // A command emptied the run's record, or undo or redo put a part of it back.
     void runRecordChanged();
 
@@ -176,7 +180,7 @@ private:
     // Used by the history's steps: change the table without recording a step.
     void applyCell(int column, int row, const QString& text) { storeCell(column, row, text); }
     void applyRows(const TableRowTexts& rows);
-    void applyOrigin(const TableOrigin& origin);
+    void applyProperties(const TableProperties& properties);
     void applyRun(int tonewheel, RunRecord::HistoryRef history);
     // recShift: the Rec Shift of the step just moved over.
     void afterHistoryMove(double recShift);
@@ -191,7 +195,7 @@ private:
     TableRowTexts cells_;
     int currentRow_ = 1;
     int currentColumn_ = ColLevel;
-    TableOrigin origin_;
+    TableProperties properties_;
     double recShift_ = 0.0;
     RunRecord* run_ = nullptr;
     QUndoStack history_;

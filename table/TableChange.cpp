@@ -30,11 +30,11 @@ void TableChange::amendCell(int column, int row, const QString& before, const QS
     recordCell(column, row, before, after);
 }
 
-void TableChange::recordOrigin(const TableOrigin& before, const TableOrigin& after) {
-    if (origins_)
-        (*origins_)[1] = after;
+void TableChange::recordProperties(const TableProperties& before, const TableProperties& after) {
+    if (propertiesBeforeAfter_)
+        (*propertiesBeforeAfter_)[1] = after;
     else
-        origins_ = std::array<TableOrigin, 2>{before, after};
+        propertiesBeforeAfter_ = std::array<TableProperties, 2>{before, after};
 }
 
 void TableChange::recordRunBefore(const RunRecord& run, int tonewheel) {
@@ -68,10 +68,10 @@ TableRowTexts TableChange::rowsBeforeStep(TableRowTexts rowsNow) const {
 bool TableChange::changesNothing() const {
     const bool cellsKept = std::all_of(cells_.begin(), cells_.end(),
                                        [](const CellChange& change) { return change.before == change.after; });
-    const bool originKept = !origins_ || (*origins_)[0] == (*origins_)[1];
+    const bool propertiesKept = !propertiesBeforeAfter_ || (*propertiesBeforeAfter_)[0] == (*propertiesBeforeAfter_)[1];
     const bool runKept = std::all_of(runs_.begin(), runs_.end(),
                                      [](const RunChange& change) { return change.before == change.after; });
-    return cellsKept && originKept && runKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
+    return cellsKept && propertiesKept && runKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
 }
 
 size_t TableChange::heldBytes() const {
@@ -100,7 +100,7 @@ void TableChange::apply(bool forward) {
         for (auto change = cells_.rbegin(); change != cells_.rend(); ++change)
             table_.applyCell(change->column, change->row, change->before);
     }
-    if (origins_) table_.applyOrigin((*origins_)[forward ? 1 : 0]);
+    if (propertiesBeforeAfter_) table_.applyProperties((*propertiesBeforeAfter_)[forward ? 1 : 0]);
     for (const RunChange& change : runs_) table_.applyRun(change.tonewheel, forward ? change.after : change.before);
     table_.afterHistoryMove(recShift_);
 }
@@ -117,7 +117,7 @@ void TableChange::redo() {
 
 bool TableChange::mergeWith(const QUndoCommand* other) {
     const auto* next = static_cast<const TableChange*>(other);
-    if (next->mergeKey_ != mergeKey_ || rowsBefore_ || next->rowsBefore_ || next->origins_ || origins_)
+    if (next->mergeKey_ != mergeKey_ || rowsBefore_ || next->rowsBefore_ || next->propertiesBeforeAfter_ || propertiesBeforeAfter_)
         return false;
     for (const CellChange& change : next->cells_) recordCell(change.column, change.row, change.before, change.after);
     for (const RunChange& change : next->runs_) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "measurement/RunRecord.h"
+#include "table/ReportDetails.h"
 
 namespace ws {
 
@@ -19,13 +20,15 @@ class LevelTable;
 inline constexpr int kTableChangeColumns = 14;
 using TableRowTexts = std::vector<std::array<QString, kTableChangeColumns>>;
 
-// Where the table came from and which tables the program remembers. A step that changes it keeps
-// it, so undoing an Open Table names the earlier file and remembers the earlier tables again.
-struct TableOrigin {
+// What the table holds beside its cells: where it came from, what its report tells of the organ,
+// and which tables the program remembers. A step that changes them keeps them, so undoing an Open
+// Table names the earlier file, its details and the earlier remembered tables again.
+struct TableProperties {
     QString fileName;                                   // read from or saved to last; empty for none
+    ReportDetails details;                              // kept in a file beside the table's
     QString lastTable = QStringLiteral("(none)");       // LastTableUsed: opened at the next start
     QStringList recentTables;                           // newest first
-    bool operator==(const TableOrigin&) const = default;
+    bool operator==(const TableProperties&) const = default;
 };
 
 class TableChange : public QUndoCommand {
@@ -42,7 +45,7 @@ public:
     // The table's rows are about to be replaced; rows are the texts before this step began.
     bool recordsRows() const { return rowsBefore_.has_value(); }
     void recordRowsBefore(TableRowTexts rows) { rowsBefore_ = std::move(rows); }
-    void recordOrigin(const TableOrigin& before, const TableOrigin& after);
+    void recordProperties(const TableProperties& before, const TableProperties& after);
     // The run's record of a tonewheel (0: of every tonewheel) is about to change; the first
     // history of each tonewheel the step sees is its state before.
     void recordRunBefore(const RunRecord& run, int tonewheel);
@@ -85,7 +88,7 @@ private:
     std::vector<CellChange> cells_;
     std::optional<TableRowTexts> rowsBefore_;
     TableRowTexts rowsAfter_;
-    std::optional<std::array<TableOrigin, 2>> origins_;  // before, after
+    std::optional<std::array<TableProperties, 2>> propertiesBeforeAfter_;  // before, after
     std::vector<RunChange> runs_;
 };
 

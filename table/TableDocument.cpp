@@ -39,16 +39,16 @@ void TableDocument::dropDialogs(const Taken& taken) {
 }
 
 void TableDocument::setRemembered(const QString& lastTable, const QStringList& recentTables) {
-    TableOrigin origin = table_.origin();
-    origin.lastTable = lastTable.isEmpty() ? kNoTable : lastTable;
-    origin.recentTables = recentTables;
-    table_.setOrigin(origin);
+    TableProperties properties = table_.properties();
+    properties.lastTable = lastTable.isEmpty() ? kNoTable : lastTable;
+    properties.recentTables = recentTables;
+    table_.setProperties(properties);
 }
 
 void TableDocument::clearRecentTables() {
-    TableOrigin origin = table_.origin();
-    origin.recentTables.clear();
-    table_.setOrigin(origin);
+    TableProperties properties = table_.properties();
+    properties.recentTables.clear();
+    table_.setProperties(properties);
     emit rememberedChanged();
 }
 
@@ -66,12 +66,17 @@ bool TableDocument::readInto(const QString& fileName) {
         return false;
     // The rows, the file name and the remembered tables are one step: undone, the earlier table
     // is named and remembered again.
+    // Its report details, when a file of them lies beside it; a table without one has none.
+    ReportDetails details;
+    const QString detailsFile = ReportDetailsPath(fileName);
+    if (QFileInfo::exists(detailsFile)) report(ReadReportDetails(detailsFile, details));
     const TableStep step(table_, QStringLiteral("Open Table %1").arg(QFileInfo(fileName).fileName()));
     PutTableRows(table_, std::move(read.rows), fileName);
-    TableOrigin origin = table_.origin();
-    origin.lastTable = fileName;
-    origin.recentTables = WithRecentTable(origin.recentTables, fileName);
-    table_.setOrigin(origin);
+    TableProperties properties = table_.properties();
+    properties.details = details;
+    properties.lastTable = fileName;
+    properties.recentTables = WithRecentTable(properties.recentTables, fileName);
+    table_.setProperties(properties);
     return true;
 }
 
@@ -96,9 +101,9 @@ void TableDocument::openLastTable() {
         table_.setModified(false);
         return;
     }
-    TableOrigin origin = table_.origin();
-    origin.lastTable = kNoTable;
-    table_.setOrigin(origin);
+    TableProperties properties = table_.properties();
+    properties.lastTable = kNoTable;
+    table_.setProperties(properties);
 }
 
 bool TableDocument::confirmDiscard(const QString& command) {
@@ -118,12 +123,16 @@ bool TableDocument::confirmDiscard(const QString& command) {
 
 bool TableDocument::writeTo(const QString& fileName) {
     if (!report(SaveStringGrid(table_, fileName))) return false;
+    // The details go beside it; an empty set writes no file, unless one is there to bring up to date.
+    const QString detailsFile = ReportDetailsPath(fileName);
+    if (!table_.reportDetails().isEmpty() || QFileInfo::exists(detailsFile))
+        report(WriteReportDetails(detailsFile, table_.reportDetails()));
     table_.setModified(false);
-    TableOrigin origin = table_.origin();
-    origin.fileName = fileName;
-    origin.lastTable = fileName;
-    origin.recentTables = WithRecentTable(origin.recentTables, fileName);
-    table_.setOrigin(origin);
+    TableProperties properties = table_.properties();
+    properties.fileName = fileName;
+    properties.lastTable = fileName;
+    properties.recentTables = WithRecentTable(properties.recentTables, fileName);
+    table_.setProperties(properties);
     emit rememberedChanged();
     return true;
 }

@@ -48,8 +48,8 @@ public:
     void dropDialogs(const Taken& taken);
 
     // Full path of the last table file opened or saved, or "(none)"; kept across runs.
-    QString lastTableName() const { return table_.origin().lastTable; }
-    QStringList recentTables() const { return table_.origin().recentTables; }
+    QString lastTableName() const { return table_.properties().lastTable; }
+    QStringList recentTables() const { return table_.properties().recentTables; }
     // The remembered tables as the settings held them, at start-up: no step of the history.
     void setRemembered(const QString& lastTable, const QStringList& recentTables);
     void clearRecentTables();

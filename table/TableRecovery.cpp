@@ -28,6 +28,7 @@ const QString kLastChange = QStringLiteral("lastChange");
 const QString kRows = QStringLiteral("rows");
 const QString kRun = QStringLiteral("run");
 const QString kRecShift = QStringLiteral("recShift");
+const QString kDetails = QStringLiteral("details");
 
 constexpr QFileDevice::Permissions kUserOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -63,6 +64,8 @@ QByteArray RecoveryText(const LevelTable& table, const RunRecord& run, const QDa
     appendJsonString(out, table.fileName());
     out += ",\"lastChange\":";
     appendJsonString(out, lastChange.toString(Qt::ISODateWithMs));
+    out += ",\"details\":";
+    out += QJsonDocument(ReportDetailsToJson(table.reportDetails())).toJson(QJsonDocument::Compact);
     out += ",\"recShift\":";
     out += QByteArray::number(table.recShift(), 'g', 17);
     out += ",\"rows\":[";
@@ -95,6 +98,10 @@ std::optional<RecoveredTable> ReadRecoveryText(const QByteArray& bytes) {
     const double recShift = file.value(kRecShift).toDouble(0.0);
     if (!std::isfinite(recShift) || std::abs(recShift) > 50.0) return std::nullopt;
     recovered.recShift = recShift;
+    // Files of earlier versions hold no details.
+    std::optional<ReportDetails> details = ReportDetailsFromJson(file.value(kDetails).toObject());
+    if (!details || (file.contains(kDetails) && !file.value(kDetails).isObject())) return std::nullopt;
+    recovered.details = *details;
     for (const QJsonValue& value : rows) {
         const QJsonArray texts = value.toArray();
         if (!value.isArray() || texts.size() != kTableColumns) return std::nullopt;
@@ -179,7 +186,10 @@ TableRecovery::LeftBehind TableRecovery::leftBehind() {
 
 void TableRecovery::restore(RecoveredTable recovered) {
     table_.replaceRows(recovered.rows);
-    table_.setFileName(recovered.fileName);
+    TableProperties properties = table_.properties();
+    properties.fileName = recovered.fileName;
+    properties.details = recovered.details;
+    table_.setProperties(properties);
     table_.setRecShift(recovered.recShift);
     run_ = std::move(recovered.run);
     table_.history().clear();

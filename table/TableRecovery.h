@@ -23,6 +23,7 @@ namespace ws {
 struct RecoveredTable {
     std::vector<QStringList> rows;  // every row from the header row down, 14 texts each
     QString fileName;               // the table's file; empty for none
+    ReportDetails details;
     QDateTime lastChange;
     double recShift = 0.0;          // per cent, that the Scaled texts were written with
     RunRecord run;

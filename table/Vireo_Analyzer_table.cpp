@@ -18,6 +18,7 @@
 #include "table/QtEditMenu.h"
 #include "table/QtFileChooser.h"
 #include "table/QtQuestions.h"
+#include "table/QtReportDetailsDialog.h"
 #include "table/QtTablePrinting.h"
 #include "table/QtUnsavedChangesQuestion.h"
 
@@ -104,6 +105,8 @@ void TForm13::buildMenu() {
                                       "Create a text File containing Scaled Levels column");
     SaveReport1 = addItem(file, "Save Repor&t...", {},
                           "Save the generator report of this run: levels, pitch, leakage and flags (CSV or PDF)");
+    ReportDetails1 = addItem(file, "Report &Details...", {},
+                             "The organ, its owner, the place, the technician and the date the report names");
     file.addSeparator();
     PrintTable1 = addItem(file, "&Print Table", QKeySequence(Qt::CTRL | Qt::Key_P), "");
     file.addSeparator();
@@ -144,6 +147,7 @@ void TForm13::buildMenu() {
     connect(SaveTableas1, &QAction::triggered, this, &TForm13::SaveTableas1Click);
     connect(ExportScaledLevelsText1, &QAction::triggered, this, &TForm13::ExportScaledLevelsText1Click);
     connect(SaveReport1, &QAction::triggered, this, &TForm13::SaveReport1Click);
+    connect(ReportDetails1, &QAction::triggered, this, &TForm13::ReportDetails1Click);
     connect(PrintTable1, &QAction::triggered, this, &TForm13::PrintTable1Click);
     connect(CloseTaperEditor1, &QAction::triggered, this, &TForm13::CloseTaperEditor1Click);
     connect(CopytoReference1, &QAction::triggered, this, &TForm13::CopytoReference1Click);
@@ -192,6 +196,11 @@ void TForm13::ExportScaledLevelsText1Click() { document_.exportScaledLevels(); }
 
 void TForm13::SaveReport1Click() {
     if (WriteReport) document_.saveReport(WriteReport);
+}
+
+void TForm13::ReportDetails1Click() {
+    if (const std::optional<ReportDetails> edited = QtReportDetailsDialog::edit(this, table_.reportDetails()))
+        table_.setReportDetails(*edited);
 }
 
 void TForm13::ShowMeasuredStatus(const QString& text) { LabelMeasured->setText(text); }

@@ -62,6 +62,7 @@ public:
     QAction* RecappedCapSettoLevels1 = nullptr;
     QAction* ExportScaledLevelsText1 = nullptr;
     QAction* SaveReport1 = nullptr;
+    QAction* ReportDetails1 = nullptr;
     QAction* PrintTable1 = nullptr;
     QAction* CloseTaperEditor1 = nullptr;
     QAction* Undo1 = nullptr;
@@ -84,6 +85,8 @@ public slots:
     void ExportScaledLevelsText1Click();
     // Asks for a .csv or .pdf file and writes the generator report there through WriteReport.
     void SaveReport1Click();
+    // Edits the organ's details that the report's header names; a change is a step of the history.
+    void ReportDetails1Click();
     // Prints the table on two pages through the print dialog.
     void PrintTable1Click();
     void CloseTaperEditor1Click();

@@ -32,6 +32,24 @@ inline std::vector<std::int16_t> PlantedTone(const std::vector<Partial>& partial
     return samples;
 }
 
+// seconds of a tone whose frequency glides from f x 2^(-cents/1200) to f x 2^(cents/1200), as a
+// generator warming up drifts, with its harmonics (per cent of the fundamental, from k2) gliding
+// alike.
+inline std::vector<std::int16_t> DriftingTone(double f, double amplitude, const std::vector<double>& harmonics, double cents,
+                                              double seconds) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(std::lround(seconds * 44100.0)));
+    double phase = 0.0;  // of the fundamental, in turns
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+        double v = amplitude * std::sin(2.0 * std::numbers::pi * phase);
+        for (std::size_t h = 0; h < harmonics.size(); ++h)
+            v += amplitude * harmonics[h] / 100.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(h + 2) * phase + 0.4 * static_cast<double>(h));
+        samples[n] = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+        const double glide = cents * (2.0 * static_cast<double>(n) / static_cast<double>(samples.size()) - 1.0);
+        phase += f * std::exp2(glide / 1200.0) / 44100.0;
+    }
+    return samples;
+}
+
 // A valid tick of tonewheel as the capture step and the analysis leave the state: the 4096 samples
 // of recording that end at sample end (at least 4096), and the tonewheel's nominal frequency.
 inline void ValidTick(RunRecord& record, MeasurementState& state, int tonewheel, const std::vector<std::int16_t>& recording,

@@ -37,6 +37,12 @@ SampleRateConverter::SampleRateConverter(int inputRate, std::size_t maxBlock)
     toSkip_ = static_cast<std::size_t>(std::lround(soxr_delay(soxr_)));
 }
 
+double SampleRateConverter::passBandEdge(int inputRate) {
+    if (inputRate == kSampleRate) return kSampleRate / 2.0;
+    // The pass band is a fraction of the lower of the two Nyquist frequencies.
+    return soxr_quality_spec(SOXR_HQ, 0).passband_end * std::min(inputRate, kSampleRate) / 2.0;
+}
+
 SampleRateConverter::~SampleRateConverter() { soxr_delete(soxr_); }
 
 std::span<const float> SampleRateConverter::process(const float* samples, std::size_t count) noexcept {

@@ -19,6 +19,10 @@ public:
     static constexpr int kLowestRate = 8000;
     static constexpr int kHighestRate = 384000;
     static bool accepts(int inputRate) { return inputRate >= kLowestRate && inputRate <= kHighestRate; }
+    // The highest frequency, in Hz, that a source at inputRate still holds after the conversion:
+    // the end of the filter's flat pass band. A source at 44100 is not converted: its Nyquist
+    // frequency. Above it a line comes out attenuated or not at all.
+    static double passBandEdge(int inputRate);
 
     // inputRate: accepts(inputRate) holds. maxBlock: the most samples one convert is given.
     SampleRateConverter(int inputRate, std::size_t maxBlock);

@@ -73,7 +73,7 @@ TEST_F(MainWindowTableTest, AReportOfAReopenedTableDescribesItsRows) {
     ASSERT_GT(lines.size(), 93);
     for (int t = 1; t <= 91; ++t) {
         EXPECT_EQ(lines[t].section(',', 4, 4), "33") << lines[t].toStdString();
-        EXPECT_EQ(lines[t].section(',', -1), "from-table") << lines[t].toStdString();
+        EXPECT_EQ(lines[t].section(',', 19, 19), "from-table") << lines[t].toStdString();
     }
     EXPECT_EQ(lines[93], "# rows: 0 from this run; 91 from the table (its levels and harmonics as they stand); 0 not measured");
 }

@@ -20,14 +20,20 @@ ToneAnalysis sampleAnalysis() {
     analysis.leakageDb = std::nullopt;
     analysis.leakageFrom = 0;
     analysis.notResolved = {57, 69};
+    analysis.harmonicPartners = {0, 0, 85, 0, 0, 0};
+    analysis.leakageBelowDb = -80.0;
+    analysis.humFamily = 60;
+    analysis.humDb = -31.25;
+    analysis.humOnTone = true;
     return analysis;
 }
 
 // Values that a decimal text with too few digits would not give back.
 RunRecord sampleRun() {
     RunRecord run;
+    run.setSourceRate(11025);
     run.setHistory(1, {{32.703195662574829, 1.0 / 3.0, 32.7 + 1e-12}, false, 22050, std::nullopt});
-    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis()});
+    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000});
     run.setHistory(91, {{}, true, 0, std::nullopt});  // clipped before any valid tick
     return run;
 }
@@ -53,6 +59,15 @@ TEST(RunRecordJsonTest, EveryTickAndAnalysisReadsBackExactlyThroughTheFileText) 
     EXPECT_EQ(analysis.thd, expected.thd);
     EXPECT_EQ(analysis.leakageDb, expected.leakageDb);
     EXPECT_EQ(analysis.notResolved, expected.notResolved);
+    EXPECT_EQ(analysis.harmonicPartners, expected.harmonicPartners);
+    EXPECT_EQ(analysis.leakageBelowDb, expected.leakageBelowDb);
+    EXPECT_EQ(analysis.humFamily, expected.humFamily);
+    EXPECT_EQ(analysis.humDb, expected.humDb);
+    EXPECT_EQ(analysis.humOnTone, expected.humOnTone);
+    EXPECT_EQ(analysis.beyondRecording, expected.beyondRecording);
+    EXPECT_EQ(back->sourceRate(), 11025);
+    EXPECT_EQ(back->tonewheel(45).sourceRate, 8000);
+    EXPECT_EQ(back->tonewheel(1).sourceRate, 11025) << "its ticks' rate not kept: the record's";
     EXPECT_EQ(back->missing(), run.missing());
     EXPECT_EQ(back->tonewheel(1).frequency, run.tonewheel(1).frequency);
     EXPECT_EQ(back->tonewheel(45).frequency, run.tonewheel(45).frequency);
@@ -86,12 +101,26 @@ TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
         {"decimal numbers", tonewheel(3, QJsonArray{440.0}, false)},
         {"no clip flag", tonewheel(3, one, QJsonValue())},
         {"an analysis without its harmonics", tonewheel(3, one, false, {{"analysis", noHarmonics}})},
+        {"a rate that is no number", tonewheel(3, one, false, {{"sourceRate", "fast"}})},
     };
     for (const auto& c : cases) EXPECT_FALSE(RunRecordFromJson(c.object).has_value()) << c.what;
     const std::optional<RunRecord> read = RunRecordFromJson(tonewheel(3, one, true));
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->history(3).frequencies, std::vector<double>{440.0});
     EXPECT_TRUE(read->history(3).clipped);
+
+    // A record written before the rate, the hum and the partners were kept reads as a recording at
+    // 44100 without them.
+    QJsonObject older = noHarmonics;
+    QJsonArray six;
+    for (int k = 0; k < 6; ++k) six.append(QJsonValue());
+    older.insert("harmonics", six);
+    const std::optional<RunRecord> old = RunRecordFromJson(tonewheel(3, one, false, {{"analysis", older}}));
+    ASSERT_TRUE(old.has_value());
+    EXPECT_EQ(old->sourceRate(), 44100);
+    EXPECT_EQ(old->tonewheel(3).sourceRate, 44100);
+    EXPECT_EQ(old->history(3).analysis->humFamily, 0);
+    EXPECT_FALSE(old->history(3).analysis->leakageBelowDb.has_value());
 }
 
 }  // namespace

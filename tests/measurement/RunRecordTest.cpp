@@ -91,6 +91,31 @@ TEST_F(RunRecordTest, AnotherTonewheelEndsTheStretch) {
     EXPECT_FALSE(record.tonewheel(30).analysis.has_value());
 }
 
+// The source's rate reaches the analysis: at 8000 per second a tone of 3.95 kHz lies beyond what
+// the recording holds, and k2 of 1.32 kHz too. A new rate ends the stretch being collected.
+TEST_F(RunRecordTest, TheSourcesRateReachesTheAnalysis) {
+    EXPECT_EQ(record.sourceRate(), 44100);
+    record.setSourceRate(8000);
+    recording = PlantedTone({{TonewheelFreq[84], 9000.0}}, 1.0);
+    ticks(84, 4096, 44100);
+    recording = PlantedTone({{TonewheelFreq[65], 9000.0}, {2 * TonewheelFreq[65], 180.0}}, 2.0);
+    const std::uint64_t next = ticks(65, 4096, 44100);
+    record.setSourceRate(44100);
+    EXPECT_TRUE(record.hasFinishedStretch());
+    tick(65, next);  // a new stretch, at 44100
+    record.finish();
+    EXPECT_TRUE(record.tonewheel(84).analysis->beyondRecording);
+    EXPECT_FALSE(record.tonewheel(84).analysis->thd.has_value());
+    EXPECT_EQ(record.tonewheel(84).sourceRate, 8000);
+    const ToneAnalysis a = record.tonewheel(65).analysis.value_or(ToneAnalysis{});
+    EXPECT_FALSE(a.beyondRecording);
+    EXPECT_FALSE(a.harmonics[1].has_value()) << "3.96 kHz";
+    EXPECT_NEAR(a.harmonics[0].value_or(0), 2.0, 0.06);
+    EXPECT_EQ(record.tonewheel(65).sourceRate, 8000) << "the lowest rate of its ticks";
+    record.clear();
+    EXPECT_EQ(record.sourceRate(), 44100) << "the source stays";
+}
+
 TEST_F(RunRecordTest, RecordKeepsMediansClippingAndTicksPerTonewheel) {
     const double a4 = TonewheelFreq[46];
     for (const double cents : {10.0, 12.0, 30.0, 11.0}) {  // one stray reading does not move the median

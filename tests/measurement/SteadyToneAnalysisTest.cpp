@@ -9,6 +9,7 @@
 #include "measurement/MeasurementState.h"
 #include "measurement/SteadyToneAnalysis.h"
 #include "measurement/Tonewheels.h"
+#include "measurement/audio/SampleRateConverter.h"
 #include "tests/PlantedTones.h"
 
 namespace ws {
@@ -44,7 +45,7 @@ TEST_F(SteadyToneAnalysisTest, LeakageOfResolvedTonewheelsReadsThePlantedLevel) 
     struct Partner {
         int offset;
         int lowest;  // tonewheel
-    } const partners[] = {{1, 20}, {-1, 20}, {3, 13}, {7, 13}, {48, 13},
+    } const partners[] = {{1, 20}, {-1, 20}, {3, 13}, {7, 13}, {41, 13},
                           // The top octave's gears put 85 to 91 about 4.5 Hz above the octave of 73 to 79.
                           {12, 73}};
     for (const Partner& p : partners) {
@@ -61,8 +62,8 @@ TEST_F(SteadyToneAnalysisTest, LeakageOfResolvedTonewheelsReadsThePlantedLevel) 
     }
 }
 
-// Lines on the fundamental or a harmonic up to the 8th are listed as not resolved and never read
-// as leakage: what is left is the recording's own noise.
+// Lines on the fundamental or any of its harmonics are listed as not resolved and never read
+// as leakage: what is left is the recording's own noise, far below the floor.
 TEST_F(SteadyToneAnalysisTest, PartnersOnTheToneItselfAreNotResolved) {
     struct Case {
         int tonewheel;
@@ -72,47 +73,178 @@ TEST_F(SteadyToneAnalysisTest, PartnersOnTheToneItselfAreNotResolved) {
         {13, 25, 1.5}, {30, 42, 1.5}, {60, 72, 1.5}, {72, 84, 1.5},  // the octave partner lies on k2
         {13, 14, 1.5}, {5, 6, 1.5}, {2, 1, 1.5},                     // neighbours closer than the window resolves
         {30, 31, 0.5}, {20, 21, 0.5},                                // ... in a half-second stretch
-        {20, 56, 1.5},                                               // the 8th harmonic still counts as one
+        {20, 56, 1.5},                                               // on the 8th harmonic
+        {1, 56, 1.5},                                                // on the 24th
+        {13, 61, 1.5},                                               // four octaves up: on the 16th
         {79, 91, 1.0},                                               // 4.6 Hz off the octave: 1 s is too short
     };
     for (const Case& c : cases) {
         const ToneAnalysis a =
             analyse(c.tonewheel, {{TonewheelFreq[c.tonewheel], kAmplitude}, {TonewheelFreq[c.other], kAmplitude * DbToRatio(-20.0), 1.1}}, c.seconds);
         EXPECT_TRUE(std::binary_search(a.notResolved.begin(), a.notResolved.end(), c.other)) << c.tonewheel << " / " << c.other;
-        EXPECT_NE(a.leakageFrom, c.other) << c.tonewheel << " / " << c.other;
-        ASSERT_TRUE(a.leakageDb.has_value());
-        EXPECT_LT(*a.leakageDb, -70.0) << c.tonewheel << " / " << c.other;
+        EXPECT_FALSE(a.leakageDb.has_value()) << c.tonewheel << " / " << c.other << ": " << a.leakageDb.value_or(0) << " from " << a.leakageFrom;
+        EXPECT_EQ(a.leakageBelowDb, kLeakageFloorDb) << c.tonewheel << " / " << c.other;
     }
 }
 
-// Harmonics of 1 s tones within 3 % of their planted value, empty from where the Nyquist frequency
-// cuts them off; a pure tone reads under 0.1 % everywhere.
-TEST_F(SteadyToneAnalysisTest, HarmonicsReadAtTheirInterpolatedPeaks) {
-    const std::array<double, 6> planted{6.0, 3.5, 1.2, 2.0, 0.6, 1.5};  // per cent, k2 to k7
-    constexpr double kOneSecondBin = 1.0;                               // Hz
-    for (int t = 13; t <= kMeasuredTonewheels; t += 2) {
-        const double f = TonewheelFreq[t] * std::exp2(7.0 / 1200.0);
+// The pedal range's complex tonewheels carry strong harmonics far above the 8th: none of them is
+// read as another tonewheel leaking in.
+TEST_F(SteadyToneAnalysisTest, PedalHarmonicsAreNoLeakage) {
+    for (int t = 1; t <= kPedalTonewheels; ++t) {
+        const double f = TonewheelFreq[t] * std::exp2(3.0 / 1200.0);
         std::vector<Partial> partials{{f, kAmplitude}};
-        for (size_t i = 0; i < planted.size(); ++i)
-            if ((i + 2) * f < kSampleRate / 2.0) partials.push_back({(i + 2) * f, kAmplitude * planted[i] / 100.0, 0.7 * i + t});
-        const ToneAnalysis a = analyse(t, partials, 1.0);
-        double sumOfSquares = 0.0;
-        for (size_t i = 0; i < planted.size(); ++i) {
-            const bool below = (i + 2) * f + kResolutionBins * kOneSecondBin < kSampleRate / 2.0;
-            ASSERT_EQ(a.harmonics[i].has_value(), below) << t << " k" << i + 2;
-            if (!below) continue;
-            EXPECT_NEAR(*a.harmonics[i], planted[i], 0.03 * planted[i]) << t << " k" << i + 2;
-            sumOfSquares += planted[i] * planted[i];
-        }
-        ASSERT_EQ(a.thd.has_value(), a.harmonics[0].has_value()) << t;
-        if (a.thd) {
-            EXPECT_NEAR(*a.thd, std::sqrt(sumOfSquares), 0.03 * std::sqrt(sumOfSquares)) << t;
+        for (int h = 2; h <= 16; ++h) partials.push_back({h * f, kAmplitude * DbToRatio(h <= 8 ? -12.0 : -20.0 - 15.0 * (h - 9) / 7.0), 0.3 * h});
+        const ToneAnalysis a = analyse(t, partials, 1.5);
+        EXPECT_FALSE(a.leakageDb.has_value()) << t << ": " << a.leakageDb.value_or(0) << " from " << a.leakageFrom;
+        EXPECT_EQ(a.leakageBelowDb, kLeakageFloorDb) << t;
+        EXPECT_EQ(a.humFamily, 0) << t;
+    }
+}
+
+// Mains hum, 50 or 60 Hz with its harmonics at -30 dB under the tone: measured as hum, its lines
+// kept out of the leakage, while a real neighbour at -26 dB is still read and named.
+TEST_F(SteadyToneAnalysisTest, MainsHumIsMeasuredAndNotReadAsLeakage) {
+    for (const int mains : {50, 60}) {
+        for (const int t : {20, 27, 35, 46, 58, 70, 80}) {
+            for (const bool neighbour : {false, true}) {
+                const double f = TonewheelFreq[t];
+                std::vector<Partial> partials{{f, kAmplitude}};
+                for (int n = 1; n * mains <= 1000; ++n) partials.push_back({n * mains * 1.0005, kAmplitude * DbToRatio(-30.0), 0.9 * n});
+                if (neighbour) partials.push_back({TonewheelFreq[t + 1], kAmplitude * DbToRatio(-26.0), 0.2});
+                const ToneAnalysis a = analyse(t, partials, 1.5);
+                const std::string name = std::to_string(mains) + " Hz, " + std::to_string(t) + (neighbour ? " with 1 up" : "");
+                EXPECT_EQ(a.humFamily, mains) << name;
+                ASSERT_TRUE(a.humDb.has_value()) << name;
+                // At most 20 lines at -30 dB each: -17 dB together.
+                EXPECT_GT(*a.humDb, -30.5) << name;
+                EXPECT_LT(*a.humDb, -16.5) << name;
+                // A neighbour within resolution of a line of hum cannot be told apart from it.
+                // (1.5 s: 6 bins are 4 Hz.)
+                double fromHum = 1000.0;
+                for (int n = 1; n * mains <= 1000; ++n) fromHum = std::min(fromHum, std::abs(TonewheelFreq[t + 1] - n * mains));
+                const bool clear = fromHum > 4.5;
+                if (neighbour && clear) {
+                    ASSERT_TRUE(a.leakageDb.has_value()) << name;
+                    EXPECT_NEAR(*a.leakageDb, -26.0, 0.5) << name;
+                    EXPECT_EQ(a.leakageFrom, t + 1) << name;
+                } else {
+                    EXPECT_LT(a.leakageDb.value_or(-100.0), -60.0) << name << " from " << a.leakageFrom;
+                    if (fromHum < 3.5) {
+                        EXPECT_TRUE(std::binary_search(a.notResolved.begin(), a.notResolved.end(), t + 1)) << name;
+                    }
+                }
+            }
         }
     }
-    for (int t = 1; t <= kMeasuredTonewheels; t += 3) {
-        const ToneAnalysis a = analyse(t, {{TonewheelFreq[t], kAmplitude, 0.2}}, 1.0);
-        for (const auto& k : a.harmonics) EXPECT_LT(k.value_or(0.0), 0.1) << t;
-        EXPECT_LT(a.thd.value_or(0.0), 0.1) << t;
+    // Hum alone, where tonewheel 32 (196 Hz) is searched: the tone found is the 4th line of hum.
+    std::vector<Partial> hum;
+    for (int n = 1; n * 50 <= 1000; ++n) hum.push_back({n * 50.0, kAmplitude / 10, 0.5 * n});
+    const ToneAnalysis gap = analyse(32, hum, 1.0);
+    EXPECT_NEAR(gap.frequency, 200.0, 0.05);
+    EXPECT_EQ(gap.humFamily, 50);
+    EXPECT_TRUE(gap.humOnTone);
+    // A tone clear of the hum lines is not taken for hum.
+    std::vector<Partial> clear{{TonewheelFreq[33], kAmplitude}};
+    for (int n = 1; n * 50 <= 1000; ++n) clear.push_back({n * 50.0, kAmplitude * DbToRatio(-40.0), 0.5 * n});
+    EXPECT_FALSE(analyse(33, clear, 1.0).humOnTone);  // 207.57 Hz, 7.6 Hz above 200
+}
+
+// A generator warming up: +-0.5 cents over the 1.5 s, harmonics gliding with the tone. Each
+// line's power summed over its main lobe keeps k2 to k7 within 3 %.
+TEST_F(SteadyToneAnalysisTest, HarmonicsOfADriftingToneKeepTheirLevel) {
+    const std::vector<double> planted{6.0, 3.5, 1.2, 2.0, 0.6, 1.5};  // per cent, k2 to k7
+    for (int t = 49; t <= kMeasuredTonewheels; t += 2) {
+        const double f = TonewheelFreq[t];
+        std::vector<double> below;
+        for (size_t i = 0; i < planted.size() && (i + 2) * f < 20000.0; ++i) below.push_back(planted[i]);
+        const std::vector<std::int16_t> samples = DriftingTone(f, kAmplitude, below, 0.5, 1.5);
+        const auto a = analyser.analyse(samples.data(), samples.size(), t);
+        ASSERT_TRUE(a.has_value()) << t;
+        double sumOfSquares = 0.0;
+        for (size_t i = 0; i < below.size(); ++i) {
+            ASSERT_TRUE(a->harmonics[i].has_value()) << t << " k" << i + 2;
+            EXPECT_NEAR(*a->harmonics[i], below[i], 0.03 * below[i]) << t << " k" << i + 2;
+            sumOfSquares += below[i] * below[i];
+        }
+        ASSERT_TRUE(a->thd.has_value()) << t;
+        EXPECT_NEAR(*a->thd, std::sqrt(sumOfSquares), 0.03 * std::sqrt(sumOfSquares)) << t;
+    }
+}
+
+// Only a line at a tonewheel's own frequency is named; a partner too close to a harmonic to be
+// told apart empties that harmonic and is named there instead of adding to it; below the floor
+// no tonewheel is named.
+TEST_F(SteadyToneAnalysisTest, OnlyWhatIsResolvedIsNamed) {
+    const double f61 = TonewheelFreq[61];
+    // Tonewheel 85 lies 4.5 Hz above the 4th harmonic of 61: 4.5 bins of a 1 s stretch.
+    const ToneAnalysis partner = analyse(61, {{f61, kAmplitude}, {2 * f61, kAmplitude * 0.03, 0.1}, {4 * f61, kAmplitude * 0.0053, 0.4},
+                                              {TonewheelFreq[85], kAmplitude * 0.08, 0.9}}, 1.0);
+    EXPECT_FALSE(partner.harmonics[2].has_value()) << partner.harmonics[2].value_or(0);
+    EXPECT_EQ(partner.harmonicPartners[2], 85);
+    EXPECT_NEAR(partner.harmonics[0].value_or(0), 3.0, 0.09);
+    EXPECT_NEAR(partner.thd.value_or(0), 3.0, 0.09);  // over the harmonics measured
+    // The same partner far weaker leaves the harmonic as it is.
+    const ToneAnalysis weak = analyse(61, {{f61, kAmplitude}, {4 * f61, kAmplitude * 0.0053, 0.4},
+                                           {TonewheelFreq[85], kAmplitude * DbToRatio(-75.0), 0.9}}, 1.0);
+    EXPECT_NEAR(weak.harmonics[2].value_or(0), 0.53, 0.016);
+    EXPECT_EQ(weak.harmonicPartners[2], 0);
+
+    // A line 1.5 bins above tonewheel 50's frequency, which a search of a bin either side missed.
+    const double bin = 44100.0 / 66150;
+    const ToneAnalysis beside = analyse(46, {{TonewheelFreq[46], kAmplitude}, {TonewheelFreq[50] + 1.5 * bin, kAmplitude * DbToRatio(-30.0), 0.3}}, 1.5);
+    EXPECT_NE(beside.leakageFrom, 50);
+    EXPECT_FALSE(beside.leakageDb.has_value()) << beside.leakageDb.value_or(0) << " from " << beside.leakageFrom;
+
+    // A neighbour at -85 dB: below -80, nothing is named.
+    const ToneAnalysis faint = analyse(46, {{TonewheelFreq[46], 30000.0}, {TonewheelFreq[47], 30000.0 * DbToRatio(-85.0), 0.3}}, 1.5);
+    EXPECT_FALSE(faint.leakageDb.has_value()) << faint.leakageDb.value_or(0) << " from " << faint.leakageFrom;
+    EXPECT_EQ(faint.leakageBelowDb, kLeakageFloorDb);
+    // Noise 30 dB under the tone: a neighbour at -70 dB lies below the floor, which is read instead.
+    std::vector<std::int16_t> noisy = PlantedTone({{TonewheelFreq[46], kAmplitude}, {TonewheelFreq[47], kAmplitude * DbToRatio(-70.0), 0.3}}, 1.5);
+    std::uint32_t seed = 12345;
+    for (auto& sample : noisy) {
+        seed = seed * 1664525u + 1013904223u;
+        sample = static_cast<std::int16_t>(sample + (static_cast<double>(seed >> 8) / (1u << 24) - 0.5) * 2.0 * kAmplitude * DbToRatio(-30.0));
+    }
+    const auto floor = analyser.analyse(noisy.data(), noisy.size(), 46);
+    ASSERT_TRUE(floor.has_value());
+    EXPECT_FALSE(floor->leakageDb.has_value()) << floor->leakageDb.value_or(0) << " from " << floor->leakageFrom;
+    ASSERT_TRUE(floor->leakageBelowDb.has_value());
+    EXPECT_GT(*floor->leakageBelowDb, -65.0);
+    EXPECT_LT(*floor->leakageBelowDb, -45.0);
+}
+
+// What a recording at 8000 or 11025 per second holds after its conversion ends at the
+// converter's pass band: lines above it are empty, a fundamental there is beyond the recording.
+TEST_F(SteadyToneAnalysisTest, LinesBeyondTheRecordingAreEmpty) {
+    for (const int rate : {8000, 11025}) {
+        const double edge = SampleRateConverter::passBandEdge(rate);
+        EXPECT_GT(edge, 0.9 * rate / 2) << rate;
+        EXPECT_LT(edge, 0.92 * rate / 2) << rate;
+        for (int t = 13; t <= kMeasuredTonewheels; t += 3) {
+            const double f = TonewheelFreq[t];
+            std::vector<Partial> partials{{f, kAmplitude}};
+            for (int h = 2; h <= 7; ++h) partials.push_back({h * f, kAmplitude * 0.02, 0.1 * h});
+            const std::vector<std::int16_t> samples = PlantedTone(partials, 1.0);
+            const auto a = analyser.analyse(samples.data(), samples.size(), t, edge);
+            ASSERT_TRUE(a.has_value());
+            const std::string name = std::to_string(rate) + ": " + std::to_string(t);
+            if (f + 20.0 < edge) {
+                EXPECT_FALSE(a->beyondRecording) << name;
+            }
+            if (f > edge) {
+                EXPECT_TRUE(a->beyondRecording) << name;
+                EXPECT_FALSE(a->thd || a->leakageDb || a->leakageBelowDb) << name;
+            }
+            for (int h = 2; h <= 7; ++h) {
+                if (h * f + 10.0 < edge) {
+                    EXPECT_NEAR(a->harmonics[h - 2].value_or(0), 2.0, 0.06) << name << " k" << h;
+                }
+                if (h * f > edge) {
+                    EXPECT_FALSE(a->harmonics[h - 2].has_value()) << name << " k" << h;
+                }
+            }
+        }
     }
 }
 

@@ -101,25 +101,29 @@ TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
     measure(46, 15.0, 3);
     for (int t = 47; t <= 87; ++t) measure(t, 15.0);
     const QStringList lines = QString::fromUtf8(ReportCsv(build())).split("\r\n");
-    ASSERT_EQ(lines.size(), 1 + 91 + 8 + 1);  // header, rows, summary, and the empty text after the last CRLF
+    ASSERT_EQ(lines.size(), 1 + 91 + 10 + 1 + 1);  // header, rows, summary, verdict, and the empty text after the last CRLF
     EXPECT_EQ(lines[0], kReportCsvHeader);
     const double frequency = TonewheelFreq[46] * std::exp2(15.0 / 1200.0);
     // Not analysed: the table's harmonics, and no leakage.
-    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,,10.3,12.5,%1,%2,15.00,2.50,2.40,0.70,0.00,0.00,0.00,0.00,,,,")
+    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,,10.3,12.5,%1,%2,15.00,2.50,2.40,0.70,0.00,0.00,0.00,0.00,,,,,60 ms,,,")
                              .arg(20 * std::log10(10.3 / 12.5), 0, 'f', 2)
                              .arg(frequency, 0, 'f', 3));
-    EXPECT_EQ(lines[1], "1,C1,0,,,0,,,,,,,,,,,,,,not-measured");
+    EXPECT_EQ(lines[1], "1,C1,0,,,0,,,,,,,,,,,,,,not-measured,,,,");
     EXPECT_EQ(lines[92], "# tonewheels measured: 42 of 91; missing: 1-45 88-91");
     EXPECT_EQ(lines[93], "# rows: 42 from this run; 0 from the table (its levels and harmonics as they stand); 49 not measured");
     EXPECT_EQ(lines[94], "# generator pitch: +15.00 cents (median over the measured tonewheels 13 to 91)");
     EXPECT_EQ(lines[95], "# analysis: 4-term Blackman-Harris window over the longest steady stretch of each tonewheel of this "
-                         "run (0.5 to 1.5 s); steady under 0.5 s and not analysed: 46-87");
+                         "run (0.5 to 1.5 s); each line's level from the power over its main lobe; steady under 0.5 s and not "
+                         "analysed: 46-87");
     EXPECT_EQ(lines[96], "# THD and k2 to k7: from the analysis in 0 rows; from the table's 60 ms readings in 42 rows "
                          "(empty where the instrument does not reach them)");
     EXPECT_TRUE(lines[97].startsWith("# leakage: from the analysis only; ")) << lines[97].toStdString();
     EXPECT_EQ(lines[98], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
     EXPECT_EQ(lines[99], "# conditions: Table: t.vra");
-    EXPECT_EQ(lines[100], "");
+    EXPECT_EQ(lines[100], "# recording: 44100 samples per second");
+    EXPECT_EQ(lines[101], "# mains hum: not measured (no row analysed)");
+    EXPECT_EQ(lines[102], "# verdict: no tonewheel needs attention; flags: not-measured 49");
+    EXPECT_EQ(lines[103], "");
 }
 
 TEST(FormatReportValueTest, FixedDecimalsAndNoSignOnZero) {
@@ -165,8 +169,8 @@ TEST_F(GeneratorReportTest, RowsNotMeasuredInThisRunDescribeTheTable) {
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(middle.harmonics[i].has_value(), i < 2) << "k" << i + 2;
 
     const QStringList lines = QString::fromUtf8(ReportCsv(report)).split("\r\n");
-    EXPECT_EQ(lines[80], "80,G7,0,,12,12,0.00,,,,,,,,,,,,,from-table");
-    EXPECT_EQ(lines[30], "30,F3,0,,,12,,,,,,,,,,,,,,not-measured");
+    EXPECT_EQ(lines[80], "80,G7,0,,12,12,0.00,,,,,,,,,,,,,from-table,,,,");
+    EXPECT_EQ(lines[30], "30,F3,0,,,12,,,,,,,,,,,,,,not-measured,,,,");
     EXPECT_EQ(lines[93], "# rows: 0 from this run; 89 from the table (its levels and harmonics as they stand); 2 not measured");
 }
 
@@ -179,7 +183,7 @@ TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) 
         double planted;  // dB
         bool resolved;
     } const cases[] = {
-        {40, 41, -20.0, true}, {50, 47, -26.0, true}, {60, 67, -35.0, true}, {25, 73, -45.0, true},
+        {40, 41, -20.0, true}, {50, 47, -26.0, true}, {60, 67, -35.0, true}, {25, 66, -45.0, true},
         {62, 74, -20.0, false},  // the octave partner lies on k2
     };
     for (const Case& c : cases) {
@@ -197,8 +201,8 @@ TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) 
         for (const Case& c : cases) {
             const ReportRow& row = report.rows[static_cast<size_t>(c.tonewheel - 1)];
             EXPECT_EQ(row.analysedSamples, 66150) << c.tonewheel;
-            ASSERT_TRUE(row.leakageDb.has_value()) << c.tonewheel;
             if (c.resolved) {
+                ASSERT_TRUE(row.leakageDb.has_value()) << c.tonewheel;
                 EXPECT_NEAR(*row.harmonics[0], 2.0, 0.06) << c.tonewheel;
                 EXPECT_NEAR(*row.thd, 2.0, 0.06) << c.tonewheel;
                 EXPECT_FALSE(row.flags.contains("distorted")) << c.tonewheel;
@@ -207,7 +211,7 @@ TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) 
             } else {
                 // Its line is read as part of k2.
                 EXPECT_GT(*row.harmonics[0], 10.0) << c.tonewheel;
-                EXPECT_LT(*row.leakageDb, -70.0) << c.tonewheel;
+                EXPECT_EQ(LeakageText(row), "< -80") << c.tonewheel;
                 EXPECT_TRUE(std::find(row.notResolved.begin(), row.notResolved.end(), c.other) != row.notResolved.end());
             }
             EXPECT_EQ(row.flags.contains("leaking"), c.resolved && c.planted > limit + 1.0) << c.tonewheel << " at " << limit;
@@ -223,41 +227,113 @@ TEST_F(GeneratorReportTest, AnalysedRowsTakeHarmonicsAndLeakageFromTheAnalysis) 
         << lines[96].toStdString();
 }
 
-// With the recording canvas's metrics on a page 1000 high: 23 rows under the summary, then 37.
-TEST_F(GeneratorReportTest, RowsPagesHoldWhatFitsAndTheFirstCarriesTheSummary) {
-    const GeneratorReport nothing = build();
-    RecordingCanvas canvas;
-    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, nothing), (std::vector<int>{23, 37, 31}));
-    measure(46, 0.0);
-    setRow(46, "10", "10", "1");
-    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{23, 37, 30}));
-    for (int t = 1; t <= kMeasuredTonewheels; ++t) measure(t, 0.0);
-    for (int t = 1; t <= kMeasuredTonewheels; ++t) setRow(t, "0", "10", "1");
-    EXPECT_EQ(ReportRowsPerPage(canvas, 1000, build()), (std::vector<int>{0}));
+// Mains hum at -30 dB under ordinary tones: measured and named in the summary, no row leaking
+// from it, a real neighbour still named; a gap holding only hum is flagged hum.
+TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
+    std::vector<Partial> hum;
+    for (int n = 1; n * 50 <= 1000; ++n) hum.push_back({n * 50.0, 9000.0 * DbToRatio(-30.0), 0.4 * n});
+    const auto with = [&hum](std::vector<Partial> partials) {
+        partials.insert(partials.end(), hum.begin(), hum.end());
+        return partials;
+    };
+    MeasureSteadyTone(record, state, 46, PlantedTone(with({{TonewheelFreq[46], 9000.0}, {TonewheelFreq[47], 9000.0 * DbToRatio(-26.0), 1.0}}), 1.7));
+    MeasureSteadyTone(record, state, 40, PlantedTone(with({{TonewheelFreq[40], 9000.0}}), 1.7));
+    MeasureSteadyTone(record, state, 32, PlantedTone(hum, 1.7));
+    setRow(46, "0", "10", "1");
+    setRow(40, "0", "10", "1");
+    setRow(32, "0", "0.3", "1");
+    // Read by a few ticks only, at 50 Hz: the hum's own line, where pedal tonewheel 8 is searched.
+    measure(8, 1200.0 * std::log2(50.0 / TonewheelFreq[8]), 3);
+    setRow(8, "0", "10", "1");
+    const GeneratorReport report = build();
+    EXPECT_EQ(report.rows[7].flags, (QStringList{"off-pitch", "hum"}));
+    EXPECT_EQ(report.rows[45].flags, QStringList{"leaking"});
+    EXPECT_EQ(report.rows[45].leakageFrom, 47);
+    EXPECT_TRUE(report.rows[39].flags.isEmpty()) << report.rows[39].flags.join(' ').toStdString();
+    // Its "tone" is the 4th line of hum, 35 cents above 196 Hz, its "harmonics" the lines above.
+    EXPECT_EQ(report.rows[31].flags, (QStringList{"distorted", "off-pitch", "hum"}));
+    EXPECT_EQ(report.humFamily, 50);
+    const QString line = ReportSummaryLines(report).filter("mains hum: ").value(0);
+    const QString prefix = "mains hum: 50 Hz and its harmonics up to 1 kHz in 3 of 3 rows analysed; ";
+    ASSERT_TRUE(line.startsWith(prefix)) << line.toStdString();
+    // 20 lines at -30 dB: 1.41 mV under a 10 mV tone, -17 dB.
+    ASSERT_TRUE(report.humMv && report.humDb);
+    EXPECT_NEAR(*report.humMv, 1.41, 0.1);
+    EXPECT_NEAR(*report.humDb, -17.0, 0.7);
+    const QStringList verdict = ReportVerdictLines(report);
+    EXPECT_EQ(verdict.value(0), "verdict: 3 tonewheels need attention; flags: not-measured 87; distorted 1; off-pitch 2; leaking 1; hum 2");
+    const QString gap = verdict.filter("attention: 32 G3: ").value(0);
+    EXPECT_TRUE(gap.endsWith("; mains hum lies on its tone or a harmonic: its values hold hum")) << gap.toStdString();
+    EXPECT_TRUE(verdict.filter("attention: 46 A4: tonewheel 47 leaks in at -26.").size() == 1) << verdict.join('\n').toStdString();
+}
 
-    const std::vector<ReportRow> rows = FlaggedRows(nothing);
-    ASSERT_EQ(rows.size(), 91u);
-    canvas.clear();
+TEST(WrapTextTest, BreaksAtBlanksAndKeepsEveryCharacter) {
+    RecordingCanvas canvas;
+    canvas.font.pointSize = 10;  // 10 pixels a character: 10 characters in 100
+    struct Case {
+        const char* text;
+        QStringList lines;
+    } const cases[] = {
+        {"", {""}},
+        {"short", {"short"}},
+        {"one two three four", {"one two", "three four"}},
+        {"abcdefghijklmnopqrstuvwxy z", {"abcdefghij", "klmnopqrst", "uvwxy z"}},
+        {"missing: 1-4 82-84 86", {"missing:", "1-4 82-84", "86"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WrapText(canvas, c.text, 100), c.lines) << c.text;
+}
+
+// With the recording canvas's metrics on pages 1000 x 1000: every text line, summary and verdict
+// alike, lies whole on the text pages; every page carries its number of all.
+TEST_F(GeneratorReportTest, PagesHoldEveryLineWholeAndAreNumbered) {
+    for (int t = 13; t <= 60; ++t) measure(t, t == 30 ? 40.0 : 0.0);
+    setRow(20, "20", "10", "1");  // 6 dB low
+    GeneratorReport report = build();
+    report.details = ReportDetails{"Hammond", "B3", "A-41233", "M. Ekdahl", "Sankt Olai, Norrköping", "J. Lindqvist", "2026-12-17"};
+    RecordingCanvas canvas;
+    const ReportLayout layout = LayOutReport(canvas, 1000, 1000, report);
+    QStringList text;
+    for (const auto& page : layout.textPages)
+        for (const ReportTextLine& line : page) text << line.text;
+    const QString joined = text.join(' ').simplified();
+    for (const QString& line : ReportSummaryLines(report) + ReportVerdictLines(report) + ReportLegendLines(report) + ReportDetailsLines(report.details))
+        EXPECT_TRUE(joined.contains(line.simplified())) << line.toStdString();
+    // Worst first: 40 cents against a limit of 20 lie 6 dB beyond it, a level 6 dB low 3 dB.
+    EXPECT_TRUE(joined.contains("verdict: 2 tonewheels need attention; flags: not-measured 43; low 1; off-pitch 1 "
+                                "attention: 30 F3: +40.0 cents off the generator's pitch attention: 20 G2: level 6.0 dB below the reference"))
+        << joined.toStdString();
+
+    size_t rows = 0;
+    for (const auto& page : layout.rowsPages) rows += page.size();
+    EXPECT_EQ(rows, 91u - 48u + 2u);  // not measured, and 20 and 30
+    EXPECT_EQ(layout.pageCount(), static_cast<int>(layout.textPages.size() + 2 + layout.rowsPages.size()));
     const PrintDate printed{"02/03/25", "14:05:06", QString()};
-    PrintReportRowsPage(canvas, 1000, 1000, nothing, std::vector<ReportRow>(rows.begin(), rows.begin() + 23), 0, 3, printed);
+    canvas.clear();
+    PrintReportRowsPage(canvas, 1000, 1000, layout.rowsPages.back(), layout.pageCount(), layout.pageCount(), printed);
+    EXPECT_EQ(canvas.texts().front(), QStringLiteral("Lindqvark Wheelsight Generator Report - Page %1 of %1").arg(layout.pageCount()));
+    canvas.clear();
+    PrintReportTextPage(canvas, 1000, 1000, layout.textPages.front(), 1, layout.pageCount(), printed);
+    EXPECT_EQ(canvas.texts().front(), QStringLiteral("Lindqvark Wheelsight Generator Report - Page 1 of %1").arg(layout.pageCount()));
+    EXPECT_EQ(canvas.texts()[1], "Print Date: 02/03/25  Time: 14:05:06");
+    EXPECT_EQ(canvas.texts()[2], "Report details");
+}
+
+// Rows without the long analysis carry the table's 60 ms values, marked so.
+TEST_F(GeneratorReportTest, SixtyMillisecondValuesAreMarked) {
+    setRow(46, "10", "10", "2.5");
+    measure(46, 0.0);
+    const GeneratorReport report = build();
+    const ReportRow& row = report.rows[45];
+    EXPECT_TRUE(row.harmonicsFrom60ms);
+    RecordingCanvas canvas;
+    PrintReportRowsPage(canvas, 1000, 1000, {row}, 4, 4, PrintDate{});
     const auto texts = canvas.texts();
-    EXPECT_EQ(texts.front(), "Lindqvark Wheelsight Generator Report - Page 2 of 4");
-    EXPECT_EQ(texts[1], "tonewheels measured: 0 of 91; missing: 1-91");
-    EXPECT_EQ(texts.back(), "Print Date: 02/03/25  Time: 14:05:06");
-    // Each row: its ten cells from the table's left edge, 20 apart from y = 412.
-    const auto ops = canvas.opsOf(RecordingCanvas::Kind::TextOut);
-    const auto firstCell = std::find_if(ops.begin(), ops.end(), [](const auto& op) { return op.text == "1" && op.y1 == 412; });
-    ASSERT_NE(firstCell, ops.end());
-    EXPECT_EQ(firstCell->x1, 70);
-    EXPECT_EQ((firstCell + 9)->text, "not-measured");
-    EXPECT_EQ((firstCell + 10)->text, "2");
-    EXPECT_EQ((firstCell + 10)->y1, 432);
-    EXPECT_EQ(texts[texts.size() - 2], "not-measured");  // row 23, the page's last
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "2.50 *"), texts.end());
 }
 
 TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {
     QTemporaryDir dir;
-    const ReportSources sources{table, record, ReportLimits{}, QString(), kDesignedGraphBitmapSize};
+    const ReportSources sources{table, record, ReportLimits{}, QString(), kDesignedGraphBitmapSize, {}};
     const FileOutcome text = WriteGeneratorReport(dir.filePath("report.txt"), sources);
     EXPECT_EQ(text.warning, QStringLiteral("A report is written as CSV (.csv) or PDF (.pdf), not as %1.").arg(dir.filePath("report.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("report.txt")));

@@ -135,6 +135,8 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     table.setFileName(QStringLiteral("/somewhere/else/organ.vra"));
     // Scaled 19.7 was written with this shift; restored without it, a rescale would change it.
     table.setRecShift(-12.5);
+    const ReportDetails details{"Hammond", "B3", "A12345", "J. Doe", "Church hall", "K. Smith", "17 Dec 2026"};
+    table.setReportDetails(details);
     run.setHistory(3, {{196.1, 196.3}, true, 0, std::nullopt});
     QDateTime lastChange;
     {
@@ -161,6 +163,7 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     EXPECT_EQ(TableRows(restored), TableRows(table));
     EXPECT_EQ(restored.fileName(), "/somewhere/else/organ.vra");
     EXPECT_EQ(restored.recShift(), -12.5);
+    EXPECT_EQ(restored.reportDetails(), details);
     EXPECT_TRUE(restored.isModified());
     EXPECT_EQ(restored.history().count(), 0) << "nothing to undo";
     EXPECT_FALSE(restoredState.RescalePending) << "the Scaled texts stay as they were";

@@ -172,7 +172,7 @@ TEST_F(TableWindowTest, MenuItemsCarryTheirCaptionsShortcutsTagsAndHints) {
     EXPECT_EQ(WithoutMnemonics(menus[0]->text()), "File");
     EXPECT_EQ(layout(*menus[0]->menu()),
               QStringList({"Open Table", "Open Recent", "Save Table", "Save Table as...", "-", "Import Reference Column", "Import Levels Column",
-                           "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "-", "Print Table", "-",
+                           "Import Vireo Generator...", "-", "Export Scaled Levels Column...", "Save Report...", "Report Details...", "-", "Print Table", "-",
                            "Close Table"}));
     EXPECT_EQ(WithoutMnemonics(menus[1]->text()), "Edit");
     EXPECT_EQ(layout(*menus[1]->menu()), QStringList({"Undo", "Redo"}));
@@ -938,6 +938,29 @@ TEST_F(TableWindowTest, UndoingOpenTableForgetsItAsTheLastAndARecentTable) {
     table.redo();
     EXPECT_EQ(document.lastTableName(), second);
     EXPECT_EQ(document.recentTables(), QStringList({second, first}));
+}
+
+// The report's details travel with the table: saved beside it, read back with it, and an edit
+// of them is unsaved work that undo takes back.
+TEST_F(TableWindowTest, ReportDetailsAreSavedBesideTheTableAndComeBackWithIt) {
+    createWindow();
+    const ReportDetails details{"Hammond", "C3", "", "Parish", "", "K. Smith", "17 Dec 2026"};
+    table.setReportDetails(details);
+    EXPECT_TRUE(table.isModified());
+    EXPECT_EQ(table.history().undoText(), "Edit Report Details");
+    QDir(home.path()).mkpath("docs");
+    chooser->answers = {documentFile("organ.vra")};
+    window->SaveTableas1Click();
+    ASSERT_TRUE(QFile::exists(documentFile("organ.details")));
+
+    window->ResetTable1Click();
+    EXPECT_TRUE(table.reportDetails().isEmpty()) << "a table of no file has no details";
+    table.setModified(false);
+    chooser->answers = {documentFile("organ.vra")};
+    window->LoadTable1Click();
+    EXPECT_EQ(table.reportDetails(), details);
+    table.undo();
+    EXPECT_TRUE(table.reportDetails().isEmpty());
 }
 
 }  // namespace

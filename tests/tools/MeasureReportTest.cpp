@@ -14,7 +14,9 @@
 #include "tests/WavFile.h"
 
 #include "measurement/Tonewheels.h"
+#include "measurement/audio/SampleRateConverter.h"
 #include "table/LevelTable.h"
+#include "table/ReportDetails.h"
 #include "table/TableFiles.h"
 
 namespace ws {
@@ -31,15 +33,15 @@ using Segment = std::vector<Partial>;
 double f(int tonewheel, double cents = 0.0) { return TonewheelFreq[static_cast<size_t>(tonewheel)] * std::exp2(cents / 1200.0); }
 double dB(double decibels) { return std::pow(10.0, decibels / 20.0); }
 
-// The segments one after the other, each seconds long.
-std::vector<short> recording(const std::vector<Segment>& segments, double seconds = kSegmentSeconds) {
-    const auto length = static_cast<std::size_t>(seconds * 44100);
+// The segments one after the other, each seconds long, at rate samples per second.
+std::vector<short> recording(const std::vector<Segment>& segments, double seconds = kSegmentSeconds, int rate = 44100) {
+    const auto length = static_cast<std::size_t>(seconds * rate);
     std::vector<short> samples;
     for (const Segment& segment : segments)
         for (std::size_t n = 0; n < length; ++n) {
             double v = 0.0;
             for (std::size_t i = 0; i < segment.size(); ++i)
-                v += segment[i].amplitude * std::sin(2 * std::numbers::pi * segment[i].frequency * static_cast<double>(n) / 44100 + 0.7 * static_cast<double>(i));
+                v += segment[i].amplitude * std::sin(2 * std::numbers::pi * segment[i].frequency * static_cast<double>(n) / rate + 0.7 * static_cast<double>(i));
             samples.push_back(static_cast<short>(std::lround(std::clamp(v, -32768.0, 32767.0))));
         }
     return samples;
@@ -94,9 +96,9 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Measures the segments with wheelsight-measure and reads the CSV report it writes.
-    Report measure(const std::vector<Segment>& segments, QStringList options = {}, double seconds = kSegmentSeconds) {
+    Report measure(const std::vector<Segment>& segments, QStringList options = {}, double seconds = kSegmentSeconds, int rate = 44100) {
         const QString wav = path(QStringLiteral("rec%1.wav").arg(++runs_));
-        EXPECT_TRUE(writeWav(wav, 44100, 1, recording(segments, seconds)));
+        EXPECT_TRUE(writeWav(wav, rate, 1, recording(segments, seconds, rate)));
         QProcess tool;
         tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
                    QStringList{wav, "-o", path("out.vra"), "--report", path("report.csv")} + options);
@@ -129,7 +131,8 @@ private:
 TEST_F(MeasureReportTest, CsvHasTheHeaderNinetyOneRowsAndASummary) {
     const Report report = measure({{{f(46), 8000}}, {{f(47), 8000}}, {{f(48), 8000}}});
     EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,"
-                                       "cents,thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags");
+                                       "cents,thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,"
+                                       "harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB");
     ASSERT_EQ(report.rows.size(), 91u);
     EXPECT_EQ(report.rows.begin()->first, 1);
     EXPECT_EQ(report.rows.rbegin()->first, 91);
@@ -194,7 +197,8 @@ TEST_F(MeasureReportTest, NeighboursLeakingInAreFlaggedAndHarmonicsAreNot) {
     EXPECT_NEAR(report.number(70, "leakage_dB"), -25.0, 1.0);
     EXPECT_FALSE(report.flags(58).contains("leaking")) << report.cell(58, "leakage_dB").toStdString();
     EXPECT_FALSE(report.flags(30).contains("leaking")) << report.cell(30, "leakage_dB").toStdString();
-    EXPECT_LT(report.number(30, "leakage_dB"), -50.0);
+    EXPECT_EQ(report.cell(30, "leakage_dB"), "");
+    EXPECT_EQ(report.cell(30, "leakage_below_dB"), "-80");
 
     const Report stricter = measure({{{f(58), 9000}, {f(59), 9000 * dB(-50)}}}, {"--leakage-limit", "-55"});
     EXPECT_TRUE(stricter.flags(58).contains("leaking")) << stricter.cell(58, "leakage_dB").toStdString();
@@ -208,17 +212,21 @@ TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows
     table.resetToDefault();
     for (int t = 1; t <= kMeasuredTonewheels; ++t) table.setCell(ColLevel, t, "12.5");
     ASSERT_TRUE(SaveStringGrid(table, path("levels.vra")).ok());
-    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the partner four octaves up
+    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the partner four octaves up, on the 16th harmonic
                                    {{f(14), 9000}, {f(15), 9000 * dB(-20)}},  // a neighbour 4.2 Hz away
                                    {{f(91), 9000}, {2 * f(91), 9000 * 0.03}, {3 * f(91), 9000 * 0.02}}},
                                   {"--table", path("levels.vra")}, 2.0);
     ASSERT_EQ(report.rows.size(), 91u);
-    for (const auto& [tonewheel, from] : {std::pair{20, 68}, std::pair{14, 15}}) {
-        EXPECT_EQ(report.cell(tonewheel, "analysis_s"), "1.5") << tonewheel;
-        EXPECT_NEAR(report.number(tonewheel, "leakage_dB"), -20.0, 1.0) << tonewheel;
-        EXPECT_EQ(report.cell(tonewheel, "leakage_from"), QString::number(from)) << tonewheel;
-        EXPECT_TRUE(report.flags(tonewheel).contains("leaking")) << tonewheel;
-    }
+    EXPECT_EQ(report.cell(14, "analysis_s"), "1.5");
+    EXPECT_NEAR(report.number(14, "leakage_dB"), -20.0, 1.0);
+    EXPECT_EQ(report.cell(14, "leakage_from"), "15");
+    EXPECT_TRUE(report.flags(14).contains("leaking"));
+    EXPECT_EQ(report.cell(20, "analysis_s"), "1.5");
+    EXPECT_EQ(report.cell(20, "leakage_from"), "");
+    EXPECT_TRUE(report.cell(20, "not_resolved").split(' ').contains("68")) << report.cell(20, "not_resolved").toStdString();
+    EXPECT_FALSE(report.flags(20).contains("leaking"));
+    EXPECT_EQ(report.cell(20, "harmonics_from"), "analysis");
+    EXPECT_EQ(report.cell(50, "harmonics_from"), "60 ms");
     EXPECT_NEAR(report.number(91, "k2"), 3.0, 0.09);
     EXPECT_NEAR(report.number(91, "k3"), 2.0, 0.06);
     for (const char* column : {"k4", "k5", "k6", "k7"}) EXPECT_EQ(report.cell(91, column), "") << "above the Nyquist frequency";
@@ -269,26 +277,48 @@ TEST_F(MeasureReportTest, ClippedAndUnmeasuredTonewheels) {
     EXPECT_EQ(report.cell(60, "reference_mV"), "0");
 }
 
-TEST_F(MeasureReportTest, PdfHasTheGraphPageAndTheFlaggedRows) {
+// The PDF holds every summary and verdict line whole, the report details as its header, and
+// numbers every page; the graph page and the plots page lie between the text and the rows.
+TEST_F(MeasureReportTest, PdfHoldsEveryLineWholeAndNumbersItsPages) {
     ASSERT_TRUE(writeWav(path("two.wav"), 44100, 1, recording({{{f(70), 9000}, {f(71), 9000 * dB(-25)}}, {{f(50), 8000}}})));
-    QProcess tool;
-    tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
-               {path("two.wav"), "-o", path("gen.vra"), "--report", path("report.pdf")});
-    tool.waitForFinished(120000);
-    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QStringList details{"--make", "Hammond", "--model", "B3", "--serial", "A-41233", "--owner", "M. Ekdahl", "--place",
+                              "Sankt Olai, Norrköping", "--technician", "J. Lindqvist", "--date", "2026-12-17"};
+    QStringList csvLines;
+    for (const QString& report : {path("report.csv"), path("report.pdf")}) {
+        QProcess tool;
+        tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), QStringList{path("two.wav"), "-o", path("gen.vra"), "--report", report} + details);
+        tool.waitForFinished(120000);
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+    QFile csv(path("report.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    for (const QStringList& record : readCsv(QString::fromUtf8(csv.readAll())))
+        if (record.front().startsWith("# ")) csvLines << record.join(',').mid(2);
+    EXPECT_TRUE(csvLines.contains("Place: Sankt Olai, Norrköping")) << csvLines.join('\n').toStdString();
 
-    // 89 rows flagged not-measured and tonewheel 70 leaking: 90 rows need two pages after the graph.
     const int pages = PdfPageCount(path("report.pdf"));
-    ASSERT_EQ(pages, 3);
-    const auto pageText = [this](int page) { return PdfText(path("report.pdf"), page); };
-    const QString graph = pageText(1);
-    EXPECT_TRUE(graph.contains("Lindqvark Wheelsight Graph"));
-    EXPECT_TRUE(graph.simplified().contains("Table: gen.vra Input Gain: 100 Fine Calib.: 10 Rec Shift: 0 %")) << graph.toStdString();
-    const QString first = pageText(2), second = pageText(3);
-    EXPECT_TRUE(first.contains("Lindqvark Wheelsight Generator Report - Page 2 of 3")) << first.toStdString();
-    EXPECT_TRUE(first.contains("tonewheels measured: 2 of 91; missing: 1-49 51-69 71-91")) << first.toStdString();
-    EXPECT_TRUE(second.contains("Lindqvark Wheelsight Generator Report - Page 3 of 3")) << second.toStdString();
-    const QString rows = first + second;
+    ASSERT_GE(pages, 4);
+    int graphPage = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfText(path("report.pdf"), page);
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages))) << page << ": " << text.toStdString();
+        if (text.contains("Lindqvark Wheelsight Graph")) graphPage = page;
+    }
+    ASSERT_GT(graphPage, 0);
+    EXPECT_TRUE(PdfText(path("report.pdf"), graphPage + 1).contains("Leakage per tonewheel"));
+    const QString first = PdfText(path("report.pdf"), 1);
+    EXPECT_TRUE(first.contains("Organ: Hammond")) << first.toStdString();
+    // Each line on one page, wrapped at blanks: the page's text with its line breaks as blanks holds it whole.
+    QString textPages;
+    for (int page = 1; page < graphPage; ++page) textPages += PdfText(path("report.pdf"), page).simplified() + '\n';
+    for (const QString& line : csvLines)
+        EXPECT_TRUE(textPages.contains(line.simplified())) << line.toStdString();
+    EXPECT_TRUE(textPages.contains("tonewheels measured: 2 of 91; missing: 1-49 51-69 71-91"));
+    EXPECT_TRUE(textPages.contains("attention: 70 A#5: tonewheel 71 leaks in at -25.0 dB") ||
+                textPages.contains("attention: 70 ")) << textPages.toStdString();
+
+    QString rows;
+    for (int page = graphPage + 2; page <= pages; ++page) rows += PdfText(path("report.pdf"), page);
     EXPECT_TRUE(rows.contains(QRegularExpression("(^|\\n)\\s*70\\s.*leaking"))) << rows.toStdString();
     EXPECT_EQ(rows.count("not-measured"), 89);
     EXPECT_FALSE(rows.contains(QRegularExpression("(^|\\n)\\s*50\\s"))) << "tonewheel 50 carries no flag";
@@ -297,6 +327,50 @@ TEST_F(MeasureReportTest, PdfHasTheGraphPageAndTheFlaggedRows) {
     info.start("pdfinfo", {path("report.pdf")});
     info.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains("(A4)"));
+}
+
+// The report's header from a details file, an option overriding one of its fields.
+TEST_F(MeasureReportTest, DetailsComeFromAFileAndTheOptions) {
+    ASSERT_TRUE(WriteReportDetails(path("organ.details"), ReportDetails{"Hammond", "A100", "", "M. Ekdahl", "", "", "2026-12-01"}).ok());
+    const Report report = measure({{{f(46), 8000}}}, {"--details", path("organ.details"), "--date", "2026-12-17", "--technician", "J. Lindqvist"});
+    EXPECT_EQ(report.summary.filter(QRegularExpression("^# (Organ|Model|Serial|Owner|Place|Technician|Date)")),
+              (QStringList{"# Organ: Hammond", "# Model: A100", "# Owner: M. Ekdahl", "# Technician: J. Lindqvist", "# Date of measurement: 2026-12-17"}));
+}
+
+// Recordings at 8000 and 11025 per second: what lies above the converter's pass band is empty,
+// a tone there is beyond the recording, and the summary names the rate.
+TEST_F(MeasureReportTest, SlowRecordingsLeaveWhatLiesBeyondThemEmpty) {
+    for (const int rate : {8000, 11025}) {
+        const double edge = SampleRateConverter::passBandEdge(rate);  // about 0.91 of the Nyquist frequency
+        EXPECT_NEAR(edge, 0.91 * rate / 2, 0.01 * rate / 2);
+        // Tonewheel 49 (523 Hz) with harmonics to the 7th (3662 Hz), tonewheel 75 (2489 Hz), and
+        // a tonewheel above the pass band at 8000 (83, 3949.71 Hz) that the converter still lets through a little.
+        const Report report = measure({{{f(49), 9000}, {2 * f(49), 9000 * 0.03}, {5 * f(49), 9000 * 0.02}, {7 * f(49), 9000 * 0.02}},
+                                       {{f(75), 9000}, {2 * f(75), 9000 * 0.03}}},
+                                      {}, 2.0, rate);
+        ASSERT_EQ(report.rows.size(), 91u);
+        const std::string name = std::to_string(rate);
+        EXPECT_NEAR(report.number(49, "k2"), 3.0, 0.1) << name;
+        EXPECT_NEAR(report.number(49, "k5"), 2.0, 0.1) << name;
+        if (rate == 8000) {
+            EXPECT_EQ(report.cell(49, "k7"), "") << "3662 Hz";
+            EXPECT_EQ(report.cell(75, "k2"), "") << "4978 Hz";
+        } else {
+            EXPECT_NEAR(report.number(49, "k7"), 2.0, 0.1);
+        }
+        for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+            const bool beyond = TonewheelFreq[static_cast<size_t>(t)] > edge;
+            EXPECT_EQ(report.flags(t).contains("beyond-recording"), beyond) << name << ": " << t;
+            if (beyond) {
+                EXPECT_EQ(report.cell(t, "level_mV"), "") << name << ": " << t;
+            }
+        }
+        const QString line = report.summary.filter("# recording: ").value(0);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("# recording: %1 samples per second converted to 44100; it holds lines up to %2 Hz; beyond it: ")
+                                        .arg(rate)
+                                        .arg(std::floor(edge))))
+            << line.toStdString();
+    }
 }
 
 TEST_F(MeasureReportTest, AReportThatIsNeitherCsvNorPdfIsRefusedBeforeMeasuring) {

@@ -349,7 +349,11 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
     ASSERT_TRUE(shortTable.open(QIODevice::WriteOnly));
     shortTable.write((shortRows.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     shortTable.close();
-    const QStringList kept = {"ok.wav", "stereo.wav", "start.vra", "rows29.vra"};
+    QFile badDetails(path("bad.details"));
+    ASSERT_TRUE(badDetails.open(QIODevice::WriteOnly));
+    badDetails.write("organ: B3\n");
+    badDetails.close();
+    const QStringList kept = {"ok.wav", "stereo.wav", "start.vra", "rows29.vra", "bad.details"};
     QList<QByteArray> keptBytes;
     for (const QString& name : kept) keptBytes.push_back(bytesOf(path(name)));
     const QString noTonewheel = QStringLiteral("No tonewheel was recognised");
@@ -385,6 +389,8 @@ TEST_F(MeasureToolTest, BadInputOrOutputWritesNothing) {
          "has no row for the tonewheels measured (46)", 1},
         {"-o is --export", {path("ok.wav"), "-o", path("out.vra"), "--export", path("./out.vra")}, "-o and --export are the same file", 1},
         {"-o is the recording", {path("ok.wav"), "-o", path("ok.wav")}, "-o and the recording are the same file", 1},
+        {"a details file that is not one", {path("ok.wav"), "-o", path("out.vra"), "--report", path("r.csv"), "--details", path("bad.details")},
+         "could not be read: it is not a details file.", 2},
         {"--export is the recording", {path("ok.wav"), "-o", path("out.vra"), "--export", path("../") + QDir(dir.path()).dirName() + "/ok.wav"},
          "--export and the recording are the same file", 1},
         {"--export is the start table", {path("ok.wav"), "-o", path("out.vra"), "--table", path("start.vra"), "--export", path("start.vra")},

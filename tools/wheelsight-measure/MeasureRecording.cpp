@@ -74,6 +74,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
                     .arg(DisplayName(options.recording))
                     .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
+    const int sourceRate = recording->sampleRate();
     const int channels = recording->channels();
     const QString notice = recording->silencedNotice();
     QStringList remarks;
@@ -109,6 +110,8 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     capture.AudioInputName = input.name();
     capture.BuildInputDeviceMenu(false);
     if (stop.on) return Failed(notifier.first.isEmpty() ? QStringLiteral("The recording could not be started.") : notifier.first);
+    session.setSourceRate(sourceRate);
+    session.setReportDetails(options.details);
     const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
 
     std::set<int> measured;

@@ -21,6 +21,7 @@ struct MeasureOptions {
     QString exportFile;  // the Scaled column export to write; empty: none
     QString report;      // the generator report to write, .csv or .pdf; empty: none
     ReportLimits limits; // of the report's flags
+    ReportDetails details; // the report's header
     double gain = 100.0; // "Input Gain", 0.000001 to 125
     double fine = 10.0;  // "Fine Calib.", -25 to 25
     double shift = 0.0;  // "Rec Shift", per cent, -50 to 50

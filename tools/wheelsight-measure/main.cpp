@@ -14,6 +14,7 @@
 #include "MeasureRecording.h"
 #include "measurement/Tonewheels.h"
 #include "report/ReportFiles.h"
+#include "table/ReportDetails.h"
 
 namespace {
 
@@ -25,6 +26,22 @@ constexpr double kProgressAboveSeconds = 10.0;
 QString shortest(double value) { return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest); }
 
 void printError(const QString& text) { std::fprintf(stderr, "wheelsight-measure: %s\n", qPrintable(text)); }
+
+// The report details, one option each.
+struct DetailOption {
+    const char* name;
+    const char* help;
+    QString ws::ReportDetails::*member;
+};
+const DetailOption kDetailOptions[] = {
+    {"make", "Report: the organ's make.", &ws::ReportDetails::make},
+    {"model", "Report: the organ's model.", &ws::ReportDetails::model},
+    {"serial", "Report: the organ's serial number.", &ws::ReportDetails::serial},
+    {"owner", "Report: the organ's owner.", &ws::ReportDetails::owner},
+    {"place", "Report: where the organ was measured.", &ws::ReportDetails::place},
+    {"technician", "Report: who measured it.", &ws::ReportDetails::technician},
+    {"date", "Report: the date of measurement.", &ws::ReportDetails::date},
+};
 
 // The value of a numeric option within [low, high]; nullopt, after a message, when it is not.
 std::optional<double> numberOption(const QCommandLineParser& parser, const QString& name, double fallback, double low, double high) {
@@ -77,13 +94,19 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
         {QStringLiteral("thd-limit"), QStringLiteral("Report: flag THD above this many per cent (default 10)."), QStringLiteral("PCT")},
         {QStringLiteral("leakage-limit"), QStringLiteral("Report: flag leakage above this many dB (default -35)."),
          QStringLiteral("DB")},
+        {QStringLiteral("details"), QStringLiteral("Report: the organ and the measurement from this details file (as the program keeps "
+                                                   "beside a table); the options below override its fields."),
+         QStringLiteral("FILE.details")},
     });
+    for (const DetailOption& option : kDetailOptions)
+        parser.addOption({QString::fromLatin1(option.name), QString::fromLatin1(option.help), QStringLiteral("TEXT")});
 
     exitCode = kExitUsage;
     const QString usage = QStringLiteral(
         "usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
         "[--channel N] [--gain G] [--fine F] [--shift S] [--report REPORT.csv|REPORT.pdf] "
-        "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB]");
+        "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB] [--details FILE.details] [--make TEXT] [--model TEXT] "
+        "[--serial TEXT] [--owner TEXT] [--place TEXT] [--technician TEXT] [--date TEXT]");
     if (!parser.parse(arguments)) {
         printError(parser.errorText());
         printError(usage);
@@ -125,6 +148,14 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     options.shift = *shift;
     options.report = report;
     options.limits = ws::ReportLimits{*levelLimit, *thdLimit, *leakageLimit, defaults.pitchCents};
+    if (parser.isSet(QStringLiteral("details"))) {
+        if (const ws::FileOutcome read = ws::ReadReportDetails(parser.value(QStringLiteral("details")), options.details); !read.ok()) {
+            printError(read.warning);
+            return std::nullopt;
+        }
+    }
+    for (const DetailOption& option : kDetailOptions)
+        if (parser.isSet(QString::fromLatin1(option.name))) options.details.*option.member = parser.value(QString::fromLatin1(option.name));
     return options;
 }
 
