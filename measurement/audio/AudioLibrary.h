@@ -50,6 +50,7 @@ enum AudioErrorCode : int {
 struct AudioDeviceInfo {
     QString name;        // as the device's driver names it
     int sampleRate = 0;  // the rate it runs at, or ran at when it last recorded; 0 while not known
+    QString notice;      // DeviceSource::notice: for its hint, beside the rate
 };
 
 class AudioLibrary {

@@ -38,6 +38,9 @@ public:
     // The rate the device runs at, or ran at when it last recorded; 0 while that is not known
     // (a device that has not recorded yet). Any thread.
     virtual int sampleRate() const { return kSampleRate; }
+    // What the user should know of the device beyond its rate (how far a replayed recording has
+    // played, a damaged header), for its hint; empty when nothing. User-interface thread.
+    virtual QString notice() const { return {}; }
     // Opens the device and starts delivering to sink; false when it cannot. User-interface thread.
     virtual bool start(SampleSink& sink) = 0;
     // The last start failed because the device did not answer in time (a sound server that

@@ -45,6 +45,7 @@ bool RecordingEngine::recordDeviceInfo(int device, AudioDeviceInfo& info) {
     const DeviceSource& source = *devices_[static_cast<std::size_t>(device)].source;
     info.name = source.name();
     info.sampleRate = source.sampleRate();
+    info.notice = source.notice();
     return true;
 }
 

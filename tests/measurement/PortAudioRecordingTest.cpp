@@ -181,10 +181,20 @@ TEST(PortAudioRecordingTest, ARecordingWithSamplesThatAreNotNumbersIsReplayedWit
     ASSERT_TRUE(writeWav(home.path("float.wav"), 44100, 1, samples));
     RecordingNotifier notifier;
     auto library = createRecordingEngine({false, {home.path("float.wav")}}, notifier);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("holds 1 samples that are not numbers"))) << notifier.messages[0].text.toStdString();
+    // The file is read as it plays: what it holds is told in the device's hint once played.
+    EXPECT_TRUE(notifier.messages.empty());
     const auto names = deviceNames(*library);
+    const int device = static_cast<int>(names.size()) - 1;
     EXPECT_EQ(names.back(), ReplayDeviceName(home.path("float.wav"), 0, 1));
+    ASSERT_TRUE(library->recordInit(device));
+    const std::uint32_t channel = library->recordStart(44100, 1, 0);
+    ASSERT_NE(channel, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::array<std::int16_t, kSampleCount> read{};
+    library->channelSamples(channel, read);
+    AudioDeviceInfo info;
+    ASSERT_TRUE(library->recordDeviceInfo(device, info));
+    EXPECT_EQ(DeviceHint(info), "Records at 44100 samples per second; 1 samples that are not numbers measured as silence");
 }
 
 // A probe may sit on either input of a stereo recorder: each channel is a device of its own,

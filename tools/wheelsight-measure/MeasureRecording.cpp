@@ -96,10 +96,12 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
                     .arg(recording->channels()));
     const std::int64_t frames = recording->frames();
     const int channels = recording->channels();
-    const QString notice = recording->silencedNotice();
     QStringList remarks;
     if (const QString conversion = recording->conversionNotice(); !conversion.isEmpty()) remarks.append(conversion);
+    if (const QString damaged = recording->damagedHeaderNotice(); !damaged.isEmpty()) remarks.append(damaged);
     if (recording->truncated()) remarks.append(QStringLiteral("the recording is truncated"));
+    // Owned by the device below; samples that are not numbers are counted as they are read.
+    const RecordingFile& file = *recording;
     for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
@@ -153,7 +155,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
 
     MeasureResult result;
-    result.notice = notice;
+    result.notice = file.silencedNotice();
     result.remarks = remarks;
     for (int tonewheel : measured) {
         if (tonewheel < table.rowCount())
