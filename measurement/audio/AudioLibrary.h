@@ -41,8 +41,9 @@ enum AudioErrorCode : int {
     kAudioErrorDeviceOpen = 6,     // the device could not be opened or started
     kAudioErrorHandle = 7,         // not the handle of the channel now recording
     kAudioErrorStreamFailed = 8,   // the recording stopped by itself (device lost, stream error)
-    kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for a second, without
-                                   // an error (a sound server that hangs)
+    kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for longer than its
+                                   // bursts and latency explain, without an error (a sound server
+                                   // that hangs)
     kAudioErrorNotAnswering = 10,  // the device did not open, start or stop within 2 s (a sound
                                    // server that hangs); the call goes on without the program
 };

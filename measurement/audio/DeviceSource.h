@@ -4,6 +4,7 @@
 // at 44100 per second to a sink (converted, when the device runs at another rate), on a thread
 // of its own or, for computed samples, when the engine is about to read.
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,10 @@ public:
     // The rate the device runs at, or ran at when it last recorded; 0 while that is not known
     // (a device that has not recorded yet). Any thread.
     virtual int sampleRate() const { return kSampleRate; }
+    // How long samples may wait in the device's and the sound server's buffers before they are
+    // delivered, as the device reports it for the running recording; 0 when it reports none.
+    // User-interface thread.
+    virtual std::chrono::milliseconds latency() const { return {}; }
     // What the user should know of the device beyond its rate (how far a replayed recording has
     // played, a damaged header), for its hint; empty when nothing. User-interface thread.
     virtual QString notice() const { return {}; }

@@ -32,6 +32,8 @@ struct PortAudioStream {
     // 0 while its opening runs, 1 once it returned in time, 2 when the caller stopped waiting:
     // then the opening closes what it opened.
     std::atomic<int> opening{0};
+    // The input latency PortAudio reports once the stream runs, in milliseconds.
+    std::atomic<int> latencyMs{0};
 
     // PortAudio's thread.
     void record(const std::int16_t* samples, std::size_t count) noexcept;
@@ -126,6 +128,7 @@ bool OpenStream(PortAudioStream& stream, int index, std::atomic<int>& sampleRate
         opening.passOn();
         return false;
     }
+    if (const PaStreamInfo* running = Pa_GetStreamInfo(opened)) stream.latencyMs.store(static_cast<int>(std::lround(running->inputLatency * 1000.0)));
     return true;
 }
 
@@ -208,6 +211,8 @@ bool PortAudioDevice::start(SampleSink& sink) {
     stream_ = std::move(stream);
     return true;
 }
+
+std::chrono::milliseconds PortAudioDevice::latency() const { return std::chrono::milliseconds(stream_ ? stream_->latencyMs.load() : 0); }
 
 void PortAudioDevice::stop() {
     if (!stream_) return;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@ public:
     // to it, and sink is not called any more all the same.
     void stop() override;
     bool unanswered() const override { return unanswered_; }
+    std::chrono::milliseconds latency() const override;
 
 private:
     std::shared_ptr<PortAudioSession> session_;

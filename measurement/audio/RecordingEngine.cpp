@@ -135,7 +135,8 @@ bool RecordingEngine::stalled() {
         lastDelivery_ = now;
         return false;
     }
-    return now - lastDelivery_ >= (written == 0 ? kFirstSamplesTimeout : kStallTimeout);
+    if (written == 0) return now - lastDelivery_ >= kFirstSamplesTimeout;
+    return now - lastDelivery_ > kBurstGap + 2 * devices_[static_cast<std::size_t>(recording_)].source->latency();
 }
 
 std::uint64_t RecordingEngine::channelPosition(std::uint32_t channel) {

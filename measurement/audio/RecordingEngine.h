@@ -19,9 +19,12 @@ namespace ws {
 class RecordingEngine final : public AudioLibrary {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // A recording that has delivered no new sample for this long has stalled: its level reads
-    // as failed (kAudioErrorStreamStalled).
-    static constexpr std::chrono::milliseconds kStallTimeout{1000};
+    // A recording has stalled (its level reads as failed, kAudioErrorStreamStalled) when it
+    // delivered no new sample for longer than its bursts explain: kBurstGap plus twice the
+    // latency the device reports. Sound servers' network, Bluetooth and generated sources
+    // deliver a second or two at a time, and a device's reported latency is how long its samples
+    // may wait in buffers on the way.
+    static constexpr std::chrono::milliseconds kBurstGap{3000};
     // The same before its first samples: a sound server may take more than a second to start
     // a source (PulseAudio's ALSA plugin takes 1 to 2 s).
     static constexpr std::chrono::milliseconds kFirstSamplesTimeout{5000};
@@ -63,8 +66,8 @@ private:
     void stopRecording();
     // Lets the recording device deliver what has come due, before a read.
     void deliverDue();
-    // Whether the recording has delivered nothing new for kStallTimeout (kFirstSamplesTimeout
-    // after its start), as seen from the calls that ask for its level.
+    // Whether the recording has delivered nothing new for longer than kBurstGap and its latency
+    // explain (kFirstSamplesTimeout after its start), as seen from the calls that ask for its level.
     bool stalled();
 
     std::vector<Device> devices_;

@@ -78,6 +78,8 @@ struct ProbeDevice final : DeviceSource {
     ProbeDevice(QString name, int& open) : label(std::move(name)), openDevices(open) {}
     QString name() const override { return label; }
     bool unanswered() const override { return !answers; }
+    std::chrono::milliseconds reportedLatency{0};
+    std::chrono::milliseconds latency() const override { return reportedLatency; }
     bool start(SampleSink& s) override {
         openDevicesAtStart = openDevices;
         if (!opens) return false;
