@@ -50,11 +50,13 @@ std::vector<std::unique_ptr<DeviceSource>> ReplayDevices(const QStringList& file
 }
 
 std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier) {
-    std::vector<std::unique_ptr<DeviceSource>> devices = ListPortAudioDevices();
+    std::vector<std::unique_ptr<DeviceSource>> devices;
     if (options.demo)
         devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
     for (auto& replay : ReplayDevices(options.replayFiles, notifier)) devices.push_back(std::move(replay));
-    return std::make_unique<RecordingEngine>(std::move(devices));
+    auto engine = std::make_unique<RecordingEngine>(std::move(devices), &std::chrono::steady_clock::now, &ListPortAudioDevicesLater);
+    engine->waitForDeviceList(options.waitForDevices);
+    return engine;
 }
 
 }  // namespace ws

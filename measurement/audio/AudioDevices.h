@@ -3,11 +3,13 @@
 // Creates the recording engine with the devices the program offers.
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <vector>
 
 #include "common/Notifier.h"
 #include "measurement/audio/AudioLibrary.h"
+#include "measurement/audio/DeviceCalls.h"
 #include "measurement/audio/DeviceSource.h"
 
 namespace ws {
@@ -15,6 +17,9 @@ namespace ws {
 struct AudioDeviceOptions {
     bool demo = false;   // --demo: add the simulated tonewheel generator
     QStringList replayFiles;  // --replay FILE, each: add a device per channel that plays this recording, looping
+    // How long creating the engine waits for the system's devices to be listed; those listed
+    // later appear then (AudioLibrary::recordDeviceList).
+    std::chrono::milliseconds waitForDevices = kDeviceCallLimit;
 };
 
 // Name of the simulated tonewheel generator device.

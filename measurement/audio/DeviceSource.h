@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "measurement/MeasurementState.h"
 
@@ -57,6 +59,17 @@ public:
     // A device without a thread of its own delivers what has come due by now. Called by the
     // engine before it reads the recording, on the user-interface thread.
     virtual void deliverDue() {}
+};
+
+// The system's recording devices as a listing on another thread finds them: asked for without
+// waiting, taken once it has answered.
+class DeviceListing {
+public:
+    virtual ~DeviceListing() = default;
+    // Any thread.
+    virtual bool answered() const = 0;
+    // The devices, in the order to number them; once, after answered. User-interface thread.
+    virtual std::vector<std::unique_ptr<DeviceSource>> take() = 0;
 };
 
 }  // namespace ws

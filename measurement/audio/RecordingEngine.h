@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "measurement/Spectrum4096.h"
@@ -29,10 +30,12 @@ public:
     // a source (PulseAudio's ALSA plugin takes 1 to 2 s).
     static constexpr std::chrono::milliseconds kFirstSamplesTimeout{5000};
 
+    using DeviceLister = std::function<std::shared_ptr<DeviceListing>()>;
     // The devices in the order the library numbers them (0, 1, ...). clock tells the time that
-    // stalls are measured in.
+    // stalls are measured in. lister, when given, lists the system's devices, which come before
+    // devices; it is asked at once, and again by recordDevicesRefresh.
     explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices,
-                             Clock clock = &std::chrono::steady_clock::now);
+                             Clock clock = &std::chrono::steady_clock::now, DeviceLister lister = {});
     // Stops the recording.
     ~RecordingEngine() override;
     RecordingEngine(const RecordingEngine&) = delete;
@@ -50,6 +53,10 @@ public:
     int errorCode() override;
     bool release() override;
     std::uint64_t channelPosition(std::uint32_t channel) override;
+    bool recordDevicesRefresh() override;
+    DeviceListState recordDeviceList(int& changes) override;
+    // Waits at most limit for a listing under way to answer, and takes it. Start-up and tools.
+    void waitForDeviceList(std::chrono::milliseconds limit);
 
 private:
     struct Device {
@@ -70,7 +77,17 @@ private:
     // explain (kFirstSamplesTimeout after its start), as seen from the calls that ask for its level.
     bool stalled();
 
+    // Starts a listing of the system's devices.
+    void startListing();
+    // Puts the listed system devices in place of the earlier ones.
+    void takeListing();
+
     std::vector<Device> devices_;
+    DeviceLister lister_;
+    std::size_t systemDevices_ = 0;             // the first devices_, those lister_ found
+    std::shared_ptr<DeviceListing> listing_;    // under way
+    std::chrono::steady_clock::time_point listingSince_;
+    int listChanges_ = 0;
     int current_ = -1;           // the device initialised or selected last
     int recording_ = -1;         // the device now recording
     std::uint32_t channel_ = 0;  // its channel handle, 0 while none records

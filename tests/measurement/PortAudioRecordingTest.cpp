@@ -15,6 +15,7 @@
 #include "tests/WavFile.h"
 #include "tests/measurement/CaptureFakes.h"
 
+#include "measurement/AudioCapture.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/PortAudioDevices.h"
 
@@ -100,6 +101,59 @@ TEST(PortAudioRecordingTest, ListsDevicesThenTheSimulatedGeneratorThenReplays) {
     ASSERT_GE(names.size(), 3u);
     EXPECT_EQ(names[names.size() - 2], SimulatedGeneratorName()) << "after every PortAudio device";
     EXPECT_EQ(names.back(), ReplayDeviceName(home.path("replay.wav"), 0, 1));
+}
+
+// A device plugged in after the start: opening the menu lists it once PortAudio has been
+// initialised anew, and the remembered device starts when it appears, without a restart.
+TEST(PortAudioRecordingTest, ADevicePluggedInAfterTheStartIsListedAndTheRememberedOneStarts) {
+    VirtualAlsaHome home;
+    RecordingNotifier notifier;
+    int remembered = -1;
+    {
+        auto before = createRecordingEngine({}, notifier);
+        const auto names = deviceNames(*before);
+        remembered = static_cast<int>(std::find(names.begin(), names.end(), kVirtualDevice) - names.begin());
+        ASSERT_LT(remembered, static_cast<int>(names.size()));
+    }
+    // Unplugged: ALSA's configuration without the devices.
+    const QString config = home.path(".asoundrc");
+    QFile::rename(config, config + QStringLiteral(".away"));
+    auto library = createRecordingEngine({}, notifier);
+    const auto unplugged = deviceNames(*library);
+    ASSERT_EQ(std::find(unplugged.begin(), unplugged.end(), kVirtualDevice), unplugged.end());
+
+    MeasurementState state;
+    FakeStopSwitch stop;
+    FakeTimer timer;
+    FakeGainSlider gain;
+    AudioCapture capture(*library, state, stop, timer, gain, notifier);
+    capture.AudioInputIdx = remembered;
+    capture.AudioInputName = kVirtualDevice;
+    capture.BuildInputDeviceMenu(false);
+    EXPECT_TRUE(stop.on);
+    EXPECT_FALSE(capture.PollInputDevices().items) << "nothing changed";
+
+    QFile::rename(config + QStringLiteral(".away"), config);
+    ASSERT_TRUE(capture.RefreshInputDevices());
+    InputDeviceUpdate update;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); !update.items && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        update = capture.PollInputDevices();
+    }
+    ASSERT_TRUE(update.items) << "the new list came";
+    ASSERT_LT(remembered, static_cast<int>(update.items->size()));
+    EXPECT_EQ((*update.items)[static_cast<std::size_t>(remembered)].caption, kVirtualDevice);
+    EXPECT_TRUE((*update.items)[static_cast<std::size_t>(remembered)].checked);
+    EXPECT_FALSE(stop.on) << "the remembered device records";
+    EXPECT_NE(state.RecordChannel, 0u);
+    EXPECT_TRUE(notifier.messages.empty()) << notifier.messages[0].text.toStdString();
+
+    // Measuring: the list stays as it is, and the recording runs on.
+    EXPECT_FALSE(capture.RefreshInputDevices());
+    // STOP on: the recording is closed so that the list can be read anew; STOP off starts it again.
+    stop.on = true;
+    EXPECT_TRUE(capture.RefreshInputDevices());
+    capture.FreeLibrary();
 }
 
 // A device that cannot run at 44100 runs at its own rate and is converted on the way into the
