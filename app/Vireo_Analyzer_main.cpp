@@ -2,7 +2,6 @@
 #include "app/Vireo_Analyzer_main.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +15,8 @@
 #include <QWindow>
 
 #include "app/AboutBox.h"
+#include "app/CalibrationDialog.h"
+#include "app/InputDeviceMenu.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
@@ -35,6 +36,7 @@
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
 #include "measurement/audio/AudioDevices.h"
+#include "measurement/audio/DeviceCalls.h"
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
 #include "table/QtEditMenu.h"
@@ -48,6 +50,7 @@ namespace {
 constexpr int kClientWidth = 1106;
 constexpr int kClientHeight = 661;
 constexpr int kTickIntervalMs = 60;
+constexpr std::chrono::milliseconds kStartDeviceListWait{300};
 
 // A label centred in a lowered panel: the readouts of the VALID column.
 QLabel* readoutLabel(BevelPanel* panel, const QString& text, const QColor& colour) {
@@ -139,7 +142,8 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
 
     // The recording library is there from the start of the process, as a loaded library is.
-    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles}, notifier_);
+    // A sound server that hangs does not hold the window back: its devices appear when it answers.
+    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles, kStartDeviceListWait}, notifier_);
     stopSwitch_ = std::make_unique<RockerStopSwitch>(*AbRockerSwitchStop);
     refreshTimer_ = std::make_unique<QtRefreshTimer>(TimerRefresh);
     gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
@@ -327,6 +331,9 @@ void TForm12::buildMenu() {
     ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("C&lear Levels"),
                                  QKeySequence(), QStringLiteral("Set Levels column to 0"));
     connect(ActionClearLevels, &QAction::triggered, this, &TForm12::ActionClearLevelsClick);
+    CalibrateInput1 = menuItem(actions, QStringLiteral("CalibrateInput1"), QStringLiteral("Calibrate &Input..."), QKeySequence(),
+                               QStringLiteral("Calibrate the input level against a steady sine of known level"));
+    connect(CalibrateInput1, &QAction::triggered, this, &TForm12::CalibrateInput1Click);
     actions->addSeparator();
     ResetTable1 = menuItem(actions, QStringLiteral("ResetTable1"), QStringLiteral("&Reset to Default"),
                            QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Reset to factory defaults (reload)"));
@@ -334,9 +341,6 @@ void TForm12::buildMenu() {
 
     SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("&Input Device"));
     SelectInputDevice1->setObjectName(QStringLiteral("SelectInputDevice1"));
-    // Checking one device unchecks the others; none is checked until one is chosen.
-    inputDevices_ = new QActionGroup(this);
-    inputDevices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 
     About1 = menuBar()->addAction(QStringLiteral("A&bout"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -408,7 +412,10 @@ void TForm12::FormCreate() {
     if (!capture_->CheckLibraryVersion()) return;
     // Holding Ctrl while the program starts keeps the remembered device from being reselected.
     const bool ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    fillInputDeviceMenu(capture_->BuildInputDeviceMenu(ctrlHeld));
+    inputDeviceMenu_ = std::make_unique<InputDeviceMenu>(*SelectInputDevice1, *capture_, *audio_);
+    connect(inputDeviceMenu_.get(), &InputDeviceMenu::deviceChosen, this, &TForm12::ActionAudioInputsChange);
+    connect(inputDeviceMenu_.get(), &InputDeviceMenu::statusText, StatusBar, [this](const QString& text) { StatusBar->showMessage(text); });
+    inputDeviceMenu_->fill(capture_->BuildInputDeviceMenu(ctrlHeld));
 
     state_.SelectedTonewheel = 1;
     state_.HarmonicPercent.fill(0.0);
@@ -462,32 +469,12 @@ QPoint TForm12::tableWindowFirstPlace() const {
     return PlaceBeside(framed(*this), framed(*tableWindow_).size(), screen()->availableGeometry(), instruments);
 }
 
-void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
-    QString usedKeys;
-    for (const InputDeviceItem& device : items) {
-        QAction* item = SelectInputDevice1->addAction(WithMnemonic(device.caption, usedKeys));
-        item->setObjectName(device.name);
-        item->setData(device.tag);
-        item->setCheckable(true);
-        item->setChecked(device.checked);
-        inputDevices_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { ActionAudioInputsChange(item); });
-    }
-    // An empty menu would not open at all, and say nothing of why.
-    if (items.empty()) SelectInputDevice1->addAction(QStringLiteral("(no recording device)"))->setEnabled(false);
-    showDeviceRates();
-}
-
-void TForm12::showDeviceRates() {
-    AudioDeviceInfo info;
-    for (QAction* item : inputDevices_->actions())
-        if (audio_->recordDeviceInfo(item->data().toInt(), info) && info.sampleRate != 0) item->setStatusTip(DeviceRateHint(info.sampleRate));
-}
-
 void TForm12::FormDestroy() {
     // No tick may run once the audio is released.
     TimerRefresh.stop();
     writeSettings();
+    // A sound server that hangs holds up the end by no more than kExitCallLimit.
+    DeviceCalls::endWaiting();
     capture_->FreeLibrary();
 }
 
@@ -539,7 +526,25 @@ void TForm12::TimerRefreshTimer() {
 }
 
 QString TForm12::conditionsLine() const {
-    return FormatConditionsLine({tableWindow_->lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value()});
+    const QString calibration = CalibrationInUse(capture_->AudioInputName, {SliderLevel->value(), SliderFineCal->value()});
+    return FormatConditionsLine({tableWindow_->lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value(), calibration});
+}
+
+void TForm12::applyCalibration(const CalibrationSliders& sliders) {
+    SliderLevel->setValue(sliders.inputGain);
+    SliderFineCal->setValue(sliders.fineCal);
+}
+
+void TForm12::CalibrateInput1Click() {
+    CalibrationControls controls{
+        [this](CalibrationBlock& block) {
+            return state_.RecordChannel != 0 && !AbRockerSwitchStop->isChecked() && audio_->channelSamples(state_.RecordChannel, block) > 0;
+        },
+        [this] { return CalibrationSliders{SliderLevel->value(), SliderFineCal->value()}; },
+        [this](const CalibrationSliders& sliders) { applyCalibration(sliders); },
+        [this] { return state_.RecordChannel != 0 ? capture_->AudioInputName : QString(); }};
+    CalibrationDialog dialog(std::move(controls), notifier_, this);
+    dialog.exec();
 }
 
 void TForm12::restartRunRecord() {
@@ -568,13 +573,15 @@ void TForm12::SliderLevelChange() { capture_->SliderLevelChange(); }
 
 void TForm12::AbRockerSwitchStopClick() {
     capture_->AbRockerSwitchStopClick();
-    showDeviceRates();
+    if (inputDeviceMenu_) inputDeviceMenu_->showDeviceHints();
 }
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
-    capture_->ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
-    showDeviceRates();
+    const QString device = WithoutMnemonics(item->text());
+    if (const std::optional<InputCalibration> calibration = DeviceCalibration(device)) applyCalibration(calibration->sliders);
+    capture_->ActionAudioInputsChange(item->data().toInt(), device);
+    inputDeviceMenu_->showDeviceHints();
     // Kept at once: a crash must not forget the chosen device.
     writeSettings();
 }

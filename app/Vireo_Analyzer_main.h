@@ -15,6 +15,7 @@
 #include "measurement/AcquisitionCycle.h"
 #include "measurement/AudioCapture.h"
 #include "measurement/CaptureStep.h"
+#include "measurement/InputCalibration.h"
 #include "measurement/MeasurementState.h"
 #include "measurement/RunRecord.h"
 #include "measurement/audio/AudioLibrary.h"
@@ -26,7 +27,6 @@
 #include "table/UnsavedChangesQuestion.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -39,6 +39,7 @@ class QtRefreshTimer;
 class RockerStopSwitch;
 class SliderGain;
 class HorizontalMeter;
+class InputDeviceMenu;
 class Notifier;
 class PaintBox;
 class PointerMeter;
@@ -105,6 +106,8 @@ public:
     void ShowLevlelstable1Click();
     void CloseAnalyzer1Click();
     void About1Click();
+    // Actions > "Calibrate Input...".
+    void CalibrateInput1Click();
     // Ends the program as "Close Wheelsight" does, but without asking about unsaved changes of
     // the table: a termination signal may come when nobody is there to answer. Unsaved changes
     // stay in the recovery file, which the next start offers back.
@@ -152,6 +155,7 @@ public:
     QAction* CopytoReference1 = nullptr;
     QAction* ActionClearLevels = nullptr;
     QAction* ResetTable1 = nullptr;
+    QAction* CalibrateInput1 = nullptr;
     QMenu* SelectInputDevice1 = nullptr;
     QAction* About1 = nullptr;
 
@@ -176,12 +180,10 @@ private:
     // Where the table window goes when no position of it is stored: beside or below this window
     // where there is room on its screen, else where it covers the fewest instruments.
     QPoint tableWindowFirstPlace() const;
-    // Fills "Input Device" with the items that device selection made.
-    void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
-    // Gives each device of "Input Device" whose rate is known a status-bar hint naming it.
-    void showDeviceRates();
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
+    // Sets Input Gain and Fine Calib. to a calibration's values.
+    void applyCalibration(const CalibrationSliders& sliders);
     // Starts a new run's record, as when the Level column was emptied.
     void restartRunRecord();
 
@@ -213,7 +215,7 @@ private:
     AcquisitionCycle cycle_;
     // Destroyed before the table it shows.
     std::unique_ptr<TForm13> tableWindow_;
-    QActionGroup* inputDevices_ = nullptr;
+    std::unique_ptr<InputDeviceMenu> inputDeviceMenu_;
     std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<TableRecovery> recovery_;
     bool shutDown_ = false;

@@ -57,6 +57,7 @@ public:
     // Why no daemon runs; empty when one does.
     const std::string& problem() const { return problem_; }
     void stop() const { ::kill(pid_, SIGSTOP); }
+    void resume() const { ::kill(pid_, SIGCONT); }
     // How many streams record from the daemon now.
     int recordingStreams() const {
         QProcess pactl;

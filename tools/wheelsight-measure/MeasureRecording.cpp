@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeasureRecording.h"
 
+#include <QDate>
 #include <QImage>
 #include <set>
 #include <algorithm>
 
+#include "CalibrationRecording.h"
 #include "OutputFiles.h"
 
 #include "common/Notifier.h"
@@ -87,6 +89,17 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     if (QString problem = SamePathProblem(options); !problem.isEmpty()) return Failed(problem);
     QString error;
     const int channel = std::max(options.channel, 1) - 1;
+    CalibrationSliders sliders{options.gain, options.fine};
+    QString calibrationText;
+    if (!options.calibrationRecording.isEmpty()) {
+        const auto blocks = CalibrationBlocks(options.calibrationRecording, channel, options.gain, error);
+        if (!blocks) return Failed(error);
+        const CalibrationOutcome outcome = CalibrateInput(*blocks, options.calibrationLevel, sliders);
+        if (!outcome.sliders)
+            return Failed(QStringLiteral("The calibration recording %1: %2").arg(DisplayName(options.calibrationRecording), outcome.refusal));
+        sliders = *outcome.sliders;
+        calibrationText = CalibrationText({QString(), sliders, options.calibrationLevel, QDate::currentDate()});
+    }
     auto recording = RecordingFile::open(options.recording, channel, false, error);
     if (!recording) return Failed(error);
     // Mixing the channels would halve a probe's level, or cancel it.
@@ -97,6 +110,9 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     const std::int64_t frames = recording->frames();
     const int channels = recording->channels();
     QStringList remarks;
+    if (!calibrationText.isEmpty())
+        remarks.append(QStringLiteral("%1: Input Gain %2, Fine Calib. %3")
+                           .arg(calibrationText, QString::number(sliders.inputGain, 'f', 2), QString::number(sliders.fineCal, 'f', 2)));
     if (const QString conversion = recording->conversionNotice(); !conversion.isEmpty()) remarks.append(conversion);
     if (const QString damaged = recording->damagedHeaderNotice(); !damaged.isEmpty()) remarks.append(damaged);
     if (recording->truncated()) remarks.append(QStringLiteral("the recording is truncated"));
@@ -123,7 +139,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
 
     ToolStopSwitch stop;
     ToolTimer timer;
-    const ToolGainSlider gain(options.gain);
+    const ToolGainSlider gain(sliders.inputGain);
     ToolNotifier notifier;
     AudioCapture capture(engine, state, stop, timer, gain, notifier);
     capture.AudioInputIdx = 0;
@@ -138,7 +154,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     cycle.CaptureAndDrawScope = [&step] { step.CaptureAndDrawScope(); };
     RunRecord record;
     cycle.Record = &record;
-    const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
+    const Controls controls{static_cast<float>(sliders.fineCal), options.shift, true, sliders.inputGain};
 
     std::set<int> measured;
     const std::int64_t ticks = (frames + kSamplesPerTick - 1) / kSamplesPerTick;
@@ -170,7 +186,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     std::vector<OutputFile> outputs = {{options.output, [&table](const QString& path) { return SaveStringGrid(table, path); }}};
     if (!options.exportFile.isEmpty())
         outputs.push_back({options.exportFile, [&table](const QString& path) { return ExportScaledLevels(table, path); }});
-    const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
+    const QString conditions = FormatConditionsLine({options.output, sliders.inputGain, sliders.fineCal, options.shift, calibrationText});
     if (!options.report.isEmpty())
         outputs.push_back({options.report, [&](const QString& path) {
                                return WriteGeneratorReport(path, {table, record, options.limits, conditions, kDesignedGraphBitmapSize});
