@@ -251,12 +251,12 @@ TEST_F(MainWindowDemoTest, InputThatStopsDeliveringStopsCaptureUntilADeviceIsCho
     EXPECT_TRUE(notifier.warnings.isEmpty());
 
     int ticksUntilStop = 0;
-    while (!window->AbRockerSwitchStop->isChecked() && ticksUntilStop < 50) {
+    while (!window->AbRockerSwitchStop->isChecked() && ticksUntilStop < 100) {
         tick(false);
         ++ticksUntilStop;
     }
     EXPECT_TRUE(window->AbRockerSwitchStop->isChecked());
-    EXPECT_EQ(ticksUntilStop, 17) << "about a second of 60 ms ticks";
+    EXPECT_EQ(ticksUntilStop, 51) << "3 s of 60 ms ticks: a source may deliver in bursts";
     EXPECT_EQ(notifier.warnings,
               QStringList{"Input level invalid, data capture stopped.\rPlease select valid audio input."});
 
