@@ -92,16 +92,8 @@ TEST(ProgramSmokeTest, EndsWithinHalfASecondWhenTheSoundServerHangs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PrivateSoundServer server;
-        if (!server.problem().empty()) GTEST_SKIP() << server.problem();
         int pulse = -1;
-        {
-            RecordingNotifier notifier;
-            auto library = createRecordingEngine({}, notifier);
-            AudioDeviceInfo info;
-            for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-                if (info.name == QLatin1String("pulse")) pulse = device;
-        }
-        if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
+        if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
         const QString stored = server.path(QStringLiteral(".config/Lindqvark/Wheelsight.conf"));
         {
             QSettings remembered(stored, QSettings::IniFormat);

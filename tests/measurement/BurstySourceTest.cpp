@@ -20,7 +20,8 @@ namespace {
 
 TEST(BurstySourceTest, BurstsSecondsApartKeepMeasuring) {
     PrivateSoundServer server;
-    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    int pulse = -1;
+    if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {"load-module", "module-sine-source", "source_name=sine", "rate=44100", "frequency=440"});
     if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) GTEST_SKIP() << "no module-sine-source: " << pactl.readAllStandardError().toStdString();
@@ -28,20 +29,10 @@ TEST(BurstySourceTest, BurstsSecondsApartKeepMeasuring) {
 
     RecordingNotifier notifier;
     auto library = createRecordingEngine({}, notifier);
-    int pulse = -1;
-    AudioDeviceInfo info;
-    for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-        if (info.name == QLatin1String("pulse")) pulse = device;
-    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
-    MeasurementState state;
-    FakeStopSwitch stop;
-    FakeTimer timer;
-    FakeGainSlider gain;
-    AudioCapture capture(*library, state, stop, timer, gain, notifier);
-    capture.AudioInputIdx = pulse;
-    capture.AudioInputName = QStringLiteral("pulse");
-    capture.BuildInputDeviceMenu(false);
-    ASSERT_FALSE(stop.on) << (notifier.messages.empty() ? std::string() : notifier.messages[0].text.toStdString());
+    FakeCapture fakes(*library, notifier, pulse, QStringLiteral("pulse"));
+    MeasurementState& state = fakes.state;
+    fakes.capture.BuildInputDeviceMenu(false);
+    ASSERT_FALSE(fakes.stop.on) << (notifier.messages.empty() ? std::string() : notifier.messages[0].text.toStdString());
 
     // 8 s of ticks: the level never reads as failed, and the sine arrives in bursts.
     std::array<std::int16_t, kSampleCount> samples{};
@@ -57,7 +48,7 @@ TEST(BurstySourceTest, BurstsSecondsApartKeepMeasuring) {
         if (at != lastEnd) ++withNewSamples;
         lastEnd = at;
     }
-    capture.FreeLibrary();
+    fakes.capture.FreeLibrary();
     EXPECT_EQ(failed, 0) << "ticks whose level read as failed, of " << ticks;
     EXPECT_GT(loud, ticks / 2) << "ticks that read the sine";
     EXPECT_GT(lastEnd, 44100u * 5) << "samples delivered in 8 s";

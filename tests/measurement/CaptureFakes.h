@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/Notifier.h"
+#include "measurement/AudioCapture.h"
 #include "measurement/CaptureControls.h"
+#include "measurement/MeasurementState.h"
 #include "measurement/audio/AudioLibrary.h"
 #include "measurement/audio/DeviceSource.h"
 
@@ -109,6 +111,21 @@ struct CountingSink final : SampleSink {
     void add(std::size_t count) noexcept {
         samples += count;
         if (count != kCaptureBlock) ++otherBlocks;
+    }
+};
+
+// AudioCapture over library with the window's controls as plain values, remembering device
+// (index and name).
+struct FakeCapture {
+    MeasurementState state;
+    FakeStopSwitch stop;
+    FakeTimer timer;
+    FakeGainSlider gain;
+    AudioCapture capture;
+    FakeCapture(AudioLibrary& library, Notifier& notifier, int device, const QString& name)
+        : capture(library, state, stop, timer, gain, notifier) {
+        capture.AudioInputIdx = device;
+        capture.AudioInputName = name;
     }
 };
 

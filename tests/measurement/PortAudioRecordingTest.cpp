@@ -122,13 +122,10 @@ TEST(PortAudioRecordingTest, ADevicePluggedInAfterTheStartIsListedAndTheRemember
     const auto unplugged = deviceNames(*library);
     ASSERT_EQ(std::find(unplugged.begin(), unplugged.end(), kVirtualDevice), unplugged.end());
 
-    MeasurementState state;
-    FakeStopSwitch stop;
-    FakeTimer timer;
-    FakeGainSlider gain;
-    AudioCapture capture(*library, state, stop, timer, gain, notifier);
-    capture.AudioInputIdx = remembered;
-    capture.AudioInputName = kVirtualDevice;
+    FakeCapture fakes(*library, notifier, remembered, kVirtualDevice);
+    AudioCapture& capture = fakes.capture;
+    FakeStopSwitch& stop = fakes.stop;
+    const MeasurementState& state = fakes.state;
     capture.BuildInputDeviceMenu(false);
     EXPECT_TRUE(stop.on);
     EXPECT_FALSE(capture.PollInputDevices().items) << "nothing changed";

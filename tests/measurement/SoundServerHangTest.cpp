@@ -29,23 +29,14 @@ qint64 millisecondsOf(const std::function<void()>& action) {
 
 TEST(SoundServerHangTest, ChoosingTheDeviceAgainStopAndQuittingReturnWithin3Seconds) {
     PrivateSoundServer server;
-    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    int pulse = -1;
+    if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
     RecordingNotifier notifier;
     auto library = createRecordingEngine({}, notifier);
-    int pulse = -1;
-    AudioDeviceInfo info;
-    for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-        if (info.name == QLatin1String("pulse")) pulse = device;
-    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
-
-    MeasurementState state;
-    FakeStopSwitch stop;
-    FakeTimer timer;
-    FakeGainSlider gain;
+    FakeCapture fakes(*library, notifier, pulse, QStringLiteral("pulse"));
+    AudioCapture& capture = fakes.capture;
+    FakeStopSwitch& stop = fakes.stop;
     notifier.stop = &stop;
-    AudioCapture capture(*library, state, stop, timer, gain, notifier);
-    capture.AudioInputIdx = pulse;
-    capture.AudioInputName = QStringLiteral("pulse");
     capture.BuildInputDeviceMenu(false);
     ASSERT_FALSE(stop.on) << "records from the running server: " << (notifier.messages.empty() ? std::string() : notifier.messages[0].text.toStdString());
     ASSERT_TRUE(notifier.messages.empty());
@@ -76,29 +67,17 @@ TEST(SoundServerHangTest, ChoosingTheDeviceAgainStopAndQuittingReturnWithin3Seco
 // one starts, without a restart.
 TEST(SoundServerHangTest, AServerHungAtStartIsToldOnceAndItsDevicesComeWhenItAnswers) {
     PrivateSoundServer server;
-    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
     int pulse = -1;
-    {
-        RecordingNotifier notifier;
-        auto library = createRecordingEngine({}, notifier);
-        AudioDeviceInfo info;
-        for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-            if (info.name == QLatin1String("pulse")) pulse = device;
-    }
-    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
+    if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
 
     server.stop();
     RecordingNotifier notifier;
     std::unique_ptr<AudioLibrary> library;
     EXPECT_LT(millisecondsOf([&] { library = createRecordingEngine({false, {}, std::chrono::milliseconds(300)}, notifier); }), 1000)
         << "creating the engine";
-    MeasurementState state;
-    FakeStopSwitch stop;
-    FakeTimer timer;
-    FakeGainSlider gain;
-    AudioCapture capture(*library, state, stop, timer, gain, notifier);
-    capture.AudioInputIdx = pulse;
-    capture.AudioInputName = QStringLiteral("pulse");
+    FakeCapture fakes(*library, notifier, pulse, QStringLiteral("pulse"));
+    AudioCapture& capture = fakes.capture;
+    const FakeStopSwitch& stop = fakes.stop;
     EXPECT_LT(millisecondsOf([&] { capture.BuildInputDeviceMenu(false); }), 500);
     EXPECT_TRUE(stop.on);
     QStringList statusTexts;
