@@ -2,7 +2,6 @@
 #include "app/Vireo_Analyzer_main.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -16,6 +15,8 @@
 #include <QWindow>
 
 #include "app/AboutBox.h"
+#include "app/CalibrationDialog.h"
+#include "app/InputDeviceMenu.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
@@ -35,6 +36,7 @@
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
 #include "measurement/audio/AudioDevices.h"
+#include "measurement/audio/DeviceCalls.h"
 #include "report/ReportFiles.h"
 #include "table/PrintDate.h"
 #include "table/QtEditMenu.h"
@@ -48,6 +50,7 @@ namespace {
 constexpr int kClientWidth = 1106;
 constexpr int kClientHeight = 661;
 constexpr int kTickIntervalMs = 60;
+constexpr std::chrono::milliseconds kStartDeviceListWait{300};
 
 // A label centred in a lowered panel: the readouts of the VALID column.
 QLabel* readoutLabel(BevelPanel* panel, const QString& text, const QColor& colour) {
@@ -128,7 +131,10 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
 
     // The recording library is there from the start of the process, as a loaded library is.
-    if (!audio_) audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles}, shownNotifier_);
+    // A sound server that hangs does not hold the window back: its devices appear when it answers.
+    if (!audio_)
+        audio_ = createRecordingEngine(AudioDeviceOptions{options_.demo, options_.replayFiles, kStartDeviceListWait},
+                                       shownNotifier_);
     stopSwitch_ = std::make_unique<RockerStopSwitch>(*AbRockerSwitchStop);
     refreshTimer_ = std::make_unique<QtRefreshTimer>(TimerRefresh);
     gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
@@ -319,6 +325,9 @@ void TForm12::buildMenu() {
     ActionClearLevels = menuItem(actions, QStringLiteral("ActionClearLevels"), QStringLiteral("C&lear Levels"),
                                  QKeySequence(), QStringLiteral("Set Levels column to 0"));
     connect(ActionClearLevels, &QAction::triggered, this, &TForm12::ActionClearLevelsClick);
+    CalibrateInput1 = menuItem(actions, QStringLiteral("CalibrateInput1"), QStringLiteral("Calibrate &Input..."), QKeySequence(),
+                               QStringLiteral("Calibrate the input level against a steady sine of known level"));
+    connect(CalibrateInput1, &QAction::triggered, this, &TForm12::CalibrateInput1Click);
     actions->addSeparator();
     ResetTable1 = menuItem(actions, QStringLiteral("ResetTable1"), QStringLiteral("&Reset to Default"),
                            QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("Reset to factory defaults (reload)"));
@@ -326,9 +335,6 @@ void TForm12::buildMenu() {
 
     SelectInputDevice1 = menuBar()->addMenu(QStringLiteral("&Input Device"));
     SelectInputDevice1->setObjectName(QStringLiteral("SelectInputDevice1"));
-    // Checking one device unchecks the others; none is checked until one is chosen.
-    inputDevices_ = new QActionGroup(this);
-    inputDevices_->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 
     About1 = menuBar()->addAction(QStringLiteral("A&bout"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -385,7 +391,10 @@ void TForm12::FormCreate() {
     if (!session_->capture().CheckLibraryVersion()) return;
     // Holding Ctrl while the program starts keeps the remembered device from being reselected.
     const bool ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    fillInputDeviceMenu(session_->capture().BuildInputDeviceMenu(ctrlHeld));
+    inputDeviceMenu_ = std::make_unique<InputDeviceMenu>(*SelectInputDevice1, session_->capture(), *audio_);
+    connect(inputDeviceMenu_.get(), &InputDeviceMenu::deviceChosen, this, &TForm12::ActionAudioInputsChange);
+    connect(inputDeviceMenu_.get(), &InputDeviceMenu::statusText, StatusBar, [this](const QString& text) { StatusBar->showMessage(text); });
+    inputDeviceMenu_->fill(session_->capture().BuildInputDeviceMenu(ctrlHeld));
 
     state.SelectedTonewheel = 1;
     state.HarmonicPercent.fill(0.0);
@@ -434,34 +443,12 @@ QPoint TForm12::tableWindowFirstPlace() const {
     return PlaceBeside(framed(*this), framed(*tableWindow_).size(), screen()->availableGeometry(), instruments);
 }
 
-void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
-    QString usedKeys;
-    for (const InputDeviceItem& device : items) {
-        QAction* item = SelectInputDevice1->addAction(WithMnemonic(device.caption, usedKeys));
-        item->setObjectName(device.name);
-        item->setData(device.tag);
-        item->setCheckable(true);
-        item->setChecked(device.checked);
-        inputDevices_->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { ActionAudioInputsChange(item); });
-    }
-    // An empty menu would not open at all, and say nothing of why.
-    if (items.empty()) SelectInputDevice1->addAction(QStringLiteral("(no recording device)"))->setEnabled(false);
-    showDeviceRates();
-}
-
-void TForm12::showDeviceRates() {
-    session_->noteSourceRate();
-    AudioDeviceInfo info;
-    AudioLibrary& audio = *audio_;
-    for (QAction* item : inputDevices_->actions())
-        if (audio.recordDeviceInfo(item->data().toInt(), info) && info.sampleRate != 0) item->setStatusTip(DeviceRateHint(info.sampleRate));
-}
-
 void TForm12::FormDestroy() {
     // No tick may run once the audio is released.
     TimerRefresh.stop();
     collectSettings();
+    // A sound server that hangs holds up the end by no more than kExitCallLimit.
+    DeviceCalls::endWaiting();
     session_->end(askBeforeClosing_);
 }
 
@@ -509,8 +496,29 @@ void TForm12::TimerRefreshTimer() {
 }
 
 QString TForm12::conditionsLine() const {
-    return FormatConditionsLine(
-        {session_->document().lastTableName(), SliderLevel->value(), SliderFineCal->value(), SliderScale->value()});
+    const QString calibration =
+        CalibrationInUse(session_->capture().AudioInputName, {SliderLevel->value(), SliderFineCal->value()});
+    return FormatConditionsLine({session_->document().lastTableName(), SliderLevel->value(), SliderFineCal->value(),
+                                 SliderScale->value(), calibration});
+}
+
+void TForm12::applyCalibration(const CalibrationSliders& sliders) {
+    SliderLevel->setValue(sliders.inputGain);
+    SliderFineCal->setValue(sliders.fineCal);
+}
+
+void TForm12::CalibrateInput1Click() {
+    const MeasurementState& state = session_->state();
+    CalibrationControls controls{
+        [this, &state](CalibrationBlock& block) {
+            return state.RecordChannel != 0 && !AbRockerSwitchStop->isChecked() &&
+                   audio_->channelSamples(state.RecordChannel, block) > 0;
+        },
+        [this] { return CalibrationSliders{SliderLevel->value(), SliderFineCal->value()}; },
+        [this](const CalibrationSliders& sliders) { applyCalibration(sliders); },
+        [this, &state] { return state.RecordChannel != 0 ? session_->capture().AudioInputName : QString(); }};
+    CalibrationDialog dialog(std::move(controls), session_->notifier(), this);
+    dialog.exec();
 }
 
 void TForm12::showReadouts(const Readouts& readouts) {
@@ -534,13 +542,15 @@ void TForm12::SliderLevelChange() { session_->capture().SliderLevelChange(); }
 
 void TForm12::AbRockerSwitchStopClick() {
     session_->capture().AbRockerSwitchStopClick();
-    showDeviceRates();
+    if (inputDeviceMenu_) inputDeviceMenu_->showDeviceHints();
 }
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
-    session_->capture().ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
-    showDeviceRates();
+    const QString device = WithoutMnemonics(item->text());
+    if (const std::optional<InputCalibration> calibration = DeviceCalibration(device)) applyCalibration(calibration->sliders);
+    session_->capture().ActionAudioInputsChange(item->data().toInt(), device);
+    inputDeviceMenu_->showDeviceHints();
     // Kept at once: a crash must not forget the chosen device.
     writeSettings();
 }

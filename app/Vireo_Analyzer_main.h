@@ -11,6 +11,7 @@
 #include "app/StartOptions.h"
 #include "graph/GraphEditing.h"
 #include "measurement/AcquisitionCycle.h"
+#include "measurement/InputCalibration.h"
 #include "measurement/audio/AudioLibrary.h"
 #include "session/MeasuringSession.h"
 #include "table/FileChooser.h"
@@ -19,7 +20,6 @@
 #include "table/UnsavedChangesQuestion.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -32,6 +32,7 @@ class QtRefreshTimer;
 class RockerStopSwitch;
 class SliderGain;
 class HorizontalMeter;
+class InputDeviceMenu;
 class Notifier;
 class PaintBox;
 class PointerMeter;
@@ -99,6 +100,8 @@ public:
     void ShowLevlelstable1Click();
     void CloseAnalyzer1Click();
     void About1Click();
+    // Actions > "Calibrate Input...".
+    void CalibrateInput1Click();
     // Ends the program as "Close Wheelsight" does, but without asking about unsaved changes of
     // the table: a termination signal may come when nobody is there to answer. Unsaved changes
     // stay in the recovery file, which the next start offers back.
@@ -146,6 +149,7 @@ public:
     QAction* CopytoReference1 = nullptr;
     QAction* ActionClearLevels = nullptr;
     QAction* ResetTable1 = nullptr;
+    QAction* CalibrateInput1 = nullptr;
     QMenu* SelectInputDevice1 = nullptr;
     QAction* About1 = nullptr;
 
@@ -174,12 +178,10 @@ private:
     // Where the table window goes when no position of it is stored: beside or below this window
     // where there is room on its screen, else where it covers the fewest instruments.
     QPoint tableWindowFirstPlace() const;
-    // Fills "Input Device" with the items that device selection made.
-    void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
-    // Gives each device of "Input Device" whose rate is known a status-bar hint naming it.
-    void showDeviceRates();
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
+    // Sets Input Gain and Fine Calib. to a calibration's values.
+    void applyCalibration(const CalibrationSliders& sliders);
 
     StartOptions options_;
     std::unique_ptr<Notifier> ownNotifier_;
@@ -192,7 +194,7 @@ private:
     std::unique_ptr<MeasuringSession> session_;
     // Destroyed before the session whose table it shows.
     std::unique_ptr<TForm13> tableWindow_;
-    QActionGroup* inputDevices_ = nullptr;
+    std::unique_ptr<InputDeviceMenu> inputDeviceMenu_;
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
     bool askBeforeClosing_ = true;

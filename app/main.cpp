@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     // X11 window managers and task bars show the icon the windows carry (_NET_WM_ICON).
     QApplication::setWindowIcon(QIcon::fromTheme(appId, QIcon(QStringLiteral(":/icons/") + appId + QStringLiteral(".png"))));
     std::unique_ptr<ws::TForm12> form;
-    // While start-up runs there is no window to close yet: the handler closes the message box
-    // start-up waits in, and the program ends as soon as start-up is through.
+    // A message box waits in a loop of its own (while start-up runs there is no window to close
+    // yet): it is closed first, and the program ends as soon as that loop is left.
     ws::TerminationSignal termination([&form] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
         if (form) form->closeWithoutAsking();
-        else if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     form = std::make_unique<ws::TForm12>(*options);
     int exitCode = 0;

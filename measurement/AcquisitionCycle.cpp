@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/NumberFormat.h"
+#include "measurement/InputCalibration.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -43,7 +44,7 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
     spectrumView_.AnalyzeSpectrum(state_, state_.SignalStable, 0, controls.LogAxis);
     SetValidLed(readouts_, state_.LevelValid);
 
-    const double milliVolts = state_.InputLevel / 200.0 * (75.0 + static_cast<double>(controls.FineCal)) / 100.0;
+    const double milliVolts = LevelMilliVolts(state_.InputLevel, static_cast<double>(controls.FineCal));
     const double scaledLabel = scaled(controls.RecShift, state_.SmoothedLevel);  // before this tick's smoothing
     const int selected = state_.SelectedTonewheel;
     readouts_.LabelStripNumber = selected >= 1 && selected <= kTonewheelCount

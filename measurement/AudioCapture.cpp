@@ -24,10 +24,13 @@ bool AudioCapture::CheckLibraryVersion() {
 
 std::vector<InputDeviceItem> AudioCapture::BuildInputDeviceMenu(bool ctrlHeld) {
     stop_.setChecked(true);
+    reselect_ = !ctrlHeld;
+    library_.recordDeviceList(listChanges_);
     std::vector<InputDeviceItem> items;
     AudioDeviceInfo info;
     for (int device = 0; library_.recordDeviceInfo(device, info); ++device) {
         items.push_back(InputDeviceItem{info.name, device, QStringLiteral("Device%1").arg(device)});
+        listed_.append(info.name);
         if (!library_.recordInit(device)) {
             ShowAudioError(QStringLiteral("Can't initialize device"));
             continue;
@@ -40,6 +43,62 @@ std::vector<InputDeviceItem> AudioCapture::BuildInputDeviceMenu(bool ctrlHeld) {
     }
     SliderLevelChange();
     return items;
+}
+
+std::vector<InputDeviceItem> AudioCapture::listInputDevices(bool initialise) {
+    std::vector<InputDeviceItem> items;
+    AudioDeviceInfo info;
+    for (int device = 0; library_.recordDeviceInfo(device, info); ++device) {
+        items.push_back(InputDeviceItem{info.name, device, QStringLiteral("Device%1").arg(device)});
+        items.back().checked = device == AudioInputIdx && withoutHotkeyMarks(info.name) == AudioInputName;
+        if (initialise) library_.recordInit(device);
+    }
+    return items;
+}
+
+bool AudioCapture::RefreshInputDevices() {
+    int changes = 0;
+    if (library_.recordDeviceList(changes) != DeviceListState::Current) return false;
+    if (library_.recordDevicesRefresh()) return true;
+    if (!stop_.isChecked() || state_.RecordChannel == 0) return false;
+    library_.release();
+    state_.RecordChannel = 0;
+    recordingDevice_ = -1;
+    recordingName_.clear();
+    return library_.recordDevicesRefresh();
+}
+
+bool AudioCapture::ListingInputDevices() {
+    int changes = 0;
+    return library_.recordDeviceList(changes) != DeviceListState::Current;
+}
+
+InputDeviceUpdate AudioCapture::PollInputDevices() {
+    InputDeviceUpdate update;
+    int changes = 0;
+    const DeviceListState state = library_.recordDeviceList(changes);
+    if (state == DeviceListState::NotAnswering && !notAnsweringTold_) {
+        notAnsweringTold_ = true;
+        update.status = QStringLiteral("The sound server does not answer: its recording devices are listed when it answers again.");
+        notifier_.showWarning(update.status);
+    }
+    if (state != DeviceListState::NotAnswering) notAnsweringTold_ = false;
+    if (changes == listChanges_) return update;
+    listChanges_ = changes;
+    const QStringList before = listed_;
+    listed_.clear();
+    AudioDeviceInfo info;
+    for (int device = 0; library_.recordDeviceInfo(device, info); ++device) listed_.append(withoutHotkeyMarks(info.name));
+    // Devices listed before and after keep their names but may have moved.
+    if (!recordingName_.isEmpty()) recordingDevice_ = static_cast<int>(listed_.indexOf(recordingName_));
+    const bool rememberedWasListed = before.contains(AudioInputName);
+    if (rememberedWasListed && listed_.contains(AudioInputName)) AudioInputIdx = static_cast<int>(listed_.indexOf(AudioInputName));
+    const bool appeared = !rememberedWasListed && !AudioInputName.isEmpty() && AudioInputIdx >= 0 && AudioInputIdx < listed_.size() &&
+                          listed_[AudioInputIdx] == AudioInputName;
+    update.items = listInputDevices(true);
+    if (appeared && reselect_ && state_.RecordChannel == 0) StartRecording(AudioInputIdx);
+    SliderLevelChange();
+    return update;
 }
 
 void AudioCapture::StartRecording(int device) {
@@ -69,6 +128,8 @@ void AudioCapture::StartRecording(int device) {
         return;
     }
     recordingDevice_ = device;
+    AudioDeviceInfo info;
+    recordingName_ = library_.recordDeviceInfo(device, info) ? withoutHotkeyMarks(info.name) : QString();
     state_.HarmonicPercent.fill(0.0);
     stop_.setChecked(false);
     timer_.setEnabled(true);

@@ -5,6 +5,8 @@
 // recording, the input gain, the STOP switch, the error messages and the release at exit.
 // User-interface thread only.
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "common/Notifier.h"
@@ -21,6 +23,12 @@ struct InputDeviceItem {
     int tag = 0;           // the device index
     QString name;          // component name: "Device" followed by the index
     bool checked = false;  // the remembered device was reselected
+};
+
+// What a look at the device list found (AudioCapture::PollInputDevices).
+struct InputDeviceUpdate {
+    std::optional<std::vector<InputDeviceItem>> items;  // the menu anew: a new list came
+    QString status;  // for the status bar, once a listing does not answer in time; else empty
 };
 
 class AudioCapture {
@@ -42,6 +50,21 @@ public:
     // reselects the remembered one when index and name match and Ctrl is not held, and applies
     // the input gain. Returns the menu items in device order.
     std::vector<InputDeviceItem> BuildInputDeviceMenu(bool ctrlHeld);
+
+    // The "Input Device" menu opens: asks for the system's devices anew, without waiting. A
+    // recording that STOP keeps from being read is closed first, as the list cannot be read
+    // anew while a system device records; STOP off starts it again. False when the list is not
+    // read anew (a recording is being measured, or a listing runs already).
+    bool RefreshInputDevices();
+
+    // Takes a device list that has come: the menu items anew; the remembered device (index and
+    // name) starts when it has appeared, unless it records already or Ctrl was held at start-up;
+    // a remembered device that only moved in the list is followed to its new index. A listing
+    // that does not answer within 2 s gives one box and one status text, "The sound server does
+    // not answer: ...". Called by the window's timer while a listing runs.
+    InputDeviceUpdate PollInputDevices();
+    // Whether a listing runs, so that the window keeps polling.
+    bool ListingInputDevices();
 
     // Starts recording on device (always called with AudioInputIdx). The outcome shows in the
     // STOP switch, the timer and RecordChannel.
@@ -67,6 +90,8 @@ private:
     // The failure ending, then the warning box with text and the error code.
     void failWith(const QString& text);
     void failureEnding();
+    // The menu items of the devices as now listed; checked: the remembered one.
+    std::vector<InputDeviceItem> listInputDevices(bool initialise);
 
     AudioLibrary& library_;
     MeasurementState& state_;
@@ -75,6 +100,11 @@ private:
     const GainSlider& gain_;
     Notifier& notifier_;
     int recordingDevice_ = -1;  // the device of the last successful StartRecording
+    QString recordingName_;     // and its name, by which it is found again in a new list
+    QStringList listed_;        // the device names as last put in the menu
+    int listChanges_ = 0;       // the library's count of lists taken, as last seen
+    bool reselect_ = true;      // Ctrl was not held at start-up
+    bool notAnsweringTold_ = false;
 };
 
 }  // namespace ws

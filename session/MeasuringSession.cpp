@@ -129,6 +129,7 @@ void MeasuringSession::setRecShift(double percent) {
 }
 
 const Readouts& MeasuringSession::tick(const Controls& controls) {
+    if (state_.RecordChannel != notedChannel_) noteSourceRate();
     Controls withShift = controls;
     withShift.RecShift = table_.recShift();
     notifier_.hold();
@@ -178,6 +179,7 @@ FileOutcome MeasuringSession::writeReport(const QString& fileName, const QString
 }
 
 void MeasuringSession::noteSourceRate() {
+    notedChannel_ = state_.RecordChannel;
     AudioDeviceInfo info;
     if (state_.RecordChannel != 0 && audio_.recordDeviceInfo(capture_.AudioInputIdx, info) && info.sampleRate > 0)
         run_.setSourceRate(info.sampleRate);

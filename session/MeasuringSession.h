@@ -123,8 +123,6 @@ public:
     // The recording's own rate, samples per second, as the source delivers it: the report knows
     // what lies beyond it.
     void setSourceRate(int rate) { run_.setSourceRate(rate); }
-    // The same from the device that records, once it has started (its rate is known then).
-    void noteSourceRate();
     // The organ's details for the report; set from outside the table window (the measuring tool)
     // as one step.
     void setReportDetails(const ReportDetails& details) { table_.setReportDetails(details); }
@@ -145,6 +143,8 @@ private:
     void requestIdleRefresh();
     void showStatus();
     void rememberedChanged();
+    // The rate of the device that records, once a new recording has started (the tick sees it).
+    void noteSourceRate();
 
     DeferredNotifier notifier_;
     MeasurementState state_;
@@ -168,6 +168,7 @@ private:
     bool refreshing_ = false;
     bool readingSettings_ = false;
     QString shownStatus_;
+    std::uint32_t notedChannel_ = 0;  // the recording whose rate the run record was told
 };
 
 }  // namespace ws

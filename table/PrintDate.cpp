@@ -16,9 +16,10 @@ PrintDate FormatPrintDate(const QDateTime& moment) {
 
 QString FormatConditionsLine(const MeasuringConditions& conditions) {
     const auto number = [](double value) { return FormatFloat(u"##0.##", value); };
-    return QStringLiteral("Table: %1  Input Gain: %2  Fine Calib.: %3  Rec Shift: %4 %")
-        .arg(QFileInfo(conditions.tableFile).fileName(), number(conditions.inputGain), number(conditions.fineCal),
-             number(conditions.recShift));
+    const QString line = QStringLiteral("Table: %1  Input Gain: %2  Fine Calib.: %3  Rec Shift: %4 %")
+                             .arg(QFileInfo(conditions.tableFile).fileName(), number(conditions.inputGain), number(conditions.fineCal),
+                                  number(conditions.recShift));
+    return conditions.calibration.isEmpty() ? line : QStringLiteral("%1  %2").arg(line, conditions.calibration);
 }
 
 }  // namespace ws

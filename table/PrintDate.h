@@ -22,10 +22,11 @@ struct MeasuringConditions {
     double inputGain = 0.0;   // "Input Gain"
     double fineCal = 0.0;     // "Fine Calib."
     double recShift = 0.0;    // "Rec Shift", per cent
+    QString calibration = {};  // "calibrated 17 Dec 2026 against 100.0 mV pp", or empty
 };
 
 // "Table: Vireo_Analyzer_data.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %": the table
-// file by its name without the folder.
+// file by its name without the folder; the calibration after it, when there is one.
 QString FormatConditionsLine(const MeasuringConditions& conditions);
 
 }  // namespace ws

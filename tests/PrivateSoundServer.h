@@ -11,6 +11,10 @@
 #include <csignal>
 #include <string>
 
+#include "common/Notifier.h"
+#include "measurement/audio/AudioDevices.h"
+#include "measurement/audio/AudioLibrary.h"
+
 namespace ws {
 
 // The environment a PulseAudio client finds its daemon by, pointed into a temporary folder for
@@ -57,6 +61,7 @@ public:
     // Why no daemon runs; empty when one does.
     const std::string& problem() const { return problem_; }
     void stop() const { ::kill(pid_, SIGSTOP); }
+    void resume() const { ::kill(pid_, SIGCONT); }
     // How many streams record from the daemon now.
     int recordingStreams() const {
         QProcess pactl;
@@ -76,5 +81,22 @@ private:
     std::string problem_;
     int pid_ = 0;
 };
+
+// Why a test of the daemon's ALSA device "pulse" cannot run (no daemon, no such device: it
+// needs libasound2-plugins); empty when it can. pulse: the device's index as an engine made now
+// numbers it.
+inline std::string PulseProblem(const PrivateSoundServer& server, int& pulse) {
+    if (!server.problem().empty()) return server.problem();
+    struct Silent final : Notifier {
+        void showWarning(const QString&) override {}
+        void showError(const QString&) override {}
+    } notifier;
+    const std::unique_ptr<AudioLibrary> library = createRecordingEngine({}, notifier);
+    AudioDeviceInfo info;
+    pulse = -1;
+    for (int device = 0; library->recordDeviceInfo(device, info); ++device)
+        if (info.name == QLatin1String("pulse")) pulse = device;
+    return pulse < 0 ? "no ALSA device \"pulse\" (libasound2-plugins)" : std::string();
+}
 
 }  // namespace ws

@@ -2,6 +2,7 @@
 #include "measurement/audio/AudioDevices.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/PortAudioDevices.h"
@@ -23,11 +24,16 @@ QString DeviceRateHint(int rate) {
     return QStringLiteral("Records at %1 samples per second, converted from %1 to %2 samples per second").arg(rate).arg(kSampleRate);
 }
 
-std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier) {
-    std::vector<std::unique_ptr<DeviceSource>> devices = ListPortAudioDevices();
-    if (options.demo)
-        devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
-    for (const QString& file : options.replayFiles) {
+QString DeviceHint(const AudioDeviceInfo& info) {
+    QStringList parts;
+    if (info.sampleRate != 0) parts.append(DeviceRateHint(info.sampleRate));
+    if (!info.notice.isEmpty()) parts.append(info.notice);
+    return parts.join(QStringLiteral("; "));
+}
+
+std::vector<std::unique_ptr<DeviceSource>> ReplayDevices(const QStringList& files, Notifier& notifier) {
+    std::vector<std::unique_ptr<DeviceSource>> devices;
+    for (const QString& file : files) {
         QString error;
         // Each channel of the file is a device of its own, as each input of a recorder would be.
         for (int channel = 0, channels = 1; channel < channels; ++channel) {
@@ -37,11 +43,20 @@ std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& op
                 break;
             }
             channels = recording->channels();
-            if (const QString notice = recording->silencedNotice(); !notice.isEmpty()) notifier.showWarning(notice);
             devices.push_back(std::make_unique<PacedDevice>(ReplayDeviceName(file, channel, channels), std::move(recording)));
         }
     }
-    return std::make_unique<RecordingEngine>(std::move(devices));
+    return devices;
+}
+
+std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& options, Notifier& notifier) {
+    std::vector<std::unique_ptr<DeviceSource>> devices;
+    if (options.demo)
+        devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
+    for (auto& replay : ReplayDevices(options.replayFiles, notifier)) devices.push_back(std::move(replay));
+    auto engine = std::make_unique<RecordingEngine>(std::move(devices), &std::chrono::steady_clock::now, &ListPortAudioDevicesLater);
+    engine->waitForDeviceList(options.waitForDevices);
+    return engine;
 }
 
 }  // namespace ws

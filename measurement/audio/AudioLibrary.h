@@ -41,15 +41,26 @@ enum AudioErrorCode : int {
     kAudioErrorDeviceOpen = 6,     // the device could not be opened or started
     kAudioErrorHandle = 7,         // not the handle of the channel now recording
     kAudioErrorStreamFailed = 8,   // the recording stopped by itself (device lost, stream error)
-    kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for a second, without
-                                   // an error (a sound server that hangs)
+    kAudioErrorStreamStalled = 9,  // the recording delivered no new samples for longer than its
+                                   // bursts and latency explain, without an error (a sound server
+                                   // that hangs)
     kAudioErrorNotAnswering = 10,  // the device did not open, start or stop within 2 s (a sound
                                    // server that hangs); the call goes on without the program
+    kAudioErrorListing = 11,       // the system's devices are being listed anew: the device can
+                                   // record once the new list has come
+};
+
+// Where reading the list of devices anew stands (operation 16).
+enum class DeviceListState {
+    Current,       // the list is as last read
+    Reading,       // being read anew; the devices listed so far stay as they are meanwhile
+    NotAnswering,  // being read anew, and not answered within 2 s (a sound server that hangs)
 };
 
 struct AudioDeviceInfo {
     QString name;        // as the device's driver names it
     int sampleRate = 0;  // the rate it runs at, or ran at when it last recorded; 0 while not known
+    QString notice;      // DeviceSource::notice: for its hint, beside the rate
 };
 
 class AudioLibrary {
@@ -91,6 +102,18 @@ public:
     //    channelSamples gave: where that block lies in the recording. 0 when the handle is not
     //    the recording channel.
     virtual std::uint64_t channelPosition(std::uint32_t channel) = 0;
+    // 15. Reads the system's recording devices anew, without waiting: devices plugged in or
+    //    removed since. The list changes when the answer comes (16). False when it cannot now:
+    //    a system device records (PortAudio lists anew only with no stream open), or it is
+    //    being read already.
+    virtual bool recordDevicesRefresh() { return false; }
+    // 16. Where reading the list stands. Takes an answer that has come: then every device is
+    //    numbered anew (a device that records keeps recording under its new number) and
+    //    changes, the count of lists taken, grows.
+    virtual DeviceListState recordDeviceList(int& changes) {
+        changes = 0;
+        return DeviceListState::Current;
+    }
 };
 
 }  // namespace ws

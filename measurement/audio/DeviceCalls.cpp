@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measurement/audio/DeviceCalls.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -15,6 +16,7 @@ struct Call {
     std::function<void()> work;
     bool done = false;       // guarded by the thread's mutex
     bool abandoned = false;  // its caller stopped waiting; guarded by the thread's mutex
+    std::shared_ptr<std::atomic<bool>> returned = nullptr;  // set for a posted call
 };
 
 // Made once and never destroyed: a call that never returns keeps its thread, which the process
@@ -26,6 +28,7 @@ public:
     bool run(std::function<void()> work, std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);
         if (hung_) return false;
+        if (ending_) limit = std::min(limit, kExitCallLimit);
         auto call = std::make_shared<Call>(Call{std::move(work)});
         queue_.push_back(call);
         wake_.notify_all();
@@ -35,9 +38,23 @@ public:
         return false;
     }
 
+    std::shared_ptr<const std::atomic<bool>> post(std::function<void()> work) {
+        const std::lock_guard lock(mutex_);
+        auto returned = std::make_shared<std::atomic<bool>>(false);
+        queue_.push_back(std::make_shared<Call>(Call{std::move(work), false, false, returned}));
+        ++posted_;
+        wake_.notify_all();
+        return returned;
+    }
+
+    void endWaiting() {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+
     bool hung() {
         const std::lock_guard lock(mutex_);
-        return hung_;
+        return hung_ || posted_ > 0;
     }
 
 private:
@@ -59,6 +76,10 @@ private:
             call->work = nullptr;
             lock.lock();
             call->done = true;
+            if (call->returned) {
+                call->returned->store(true);
+                --posted_;
+            }
             // Once an abandoned call returns, calls run again.
             if (call->abandoned) hung_ = false;
             finished_.notify_all();
@@ -69,6 +90,8 @@ private:
     std::condition_variable wake_, finished_;
     std::deque<std::shared_ptr<Call>> queue_;
     bool hung_ = false;  // an abandoned call has not returned yet; callers wait one at a time
+    int posted_ = 0;     // posted calls that have not returned yet
+    bool ending_ = false;
 };
 
 DeviceThread& deviceThread() {
@@ -79,6 +102,10 @@ DeviceThread& deviceThread() {
 }  // namespace
 
 bool DeviceCalls::run(std::function<void()> call, std::chrono::milliseconds limit) { return deviceThread().run(std::move(call), limit); }
+
+std::shared_ptr<const std::atomic<bool>> DeviceCalls::post(std::function<void()> call) { return deviceThread().post(std::move(call)); }
+
+void DeviceCalls::endWaiting() { deviceThread().endWaiting(); }
 
 bool DeviceCalls::hung() { return deviceThread().hung(); }
 

@@ -4,8 +4,11 @@
 // at 44100 per second to a sink (converted, when the device runs at another rate), on a thread
 // of its own or, for computed samples, when the engine is about to read.
 #include <QString>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "measurement/MeasurementState.h"
 
@@ -38,6 +41,13 @@ public:
     // The rate the device runs at, or ran at when it last recorded; 0 while that is not known
     // (a device that has not recorded yet). Any thread.
     virtual int sampleRate() const { return kSampleRate; }
+    // How long samples may wait in the device's and the sound server's buffers before they are
+    // delivered, as the device reports it for the running recording; 0 when it reports none.
+    // User-interface thread.
+    virtual std::chrono::milliseconds latency() const { return {}; }
+    // What the user should know of the device beyond its rate (how far a replayed recording has
+    // played, a damaged header), for its hint; empty when nothing. User-interface thread.
+    virtual QString notice() const { return {}; }
     // Opens the device and starts delivering to sink; false when it cannot. User-interface thread.
     virtual bool start(SampleSink& sink) = 0;
     // The last start failed because the device did not answer in time (a sound server that
@@ -49,6 +59,17 @@ public:
     // A device without a thread of its own delivers what has come due by now. Called by the
     // engine before it reads the recording, on the user-interface thread.
     virtual void deliverDue() {}
+};
+
+// The system's recording devices as a listing on another thread finds them: asked for without
+// waiting, taken once it has answered.
+class DeviceListing {
+public:
+    virtual ~DeviceListing() = default;
+    // Any thread.
+    virtual bool answered() const = 0;
+    // The devices, in the order to number them; once, after answered. User-interface thread.
+    virtual std::vector<std::unique_ptr<DeviceSource>> take() = 0;
 };
 
 }  // namespace ws

@@ -21,6 +21,8 @@ public:
     virtual void render(float* out, std::size_t count) = 0;
     // The rate the samples were made at, before they were brought to 44100 per second.
     virtual int sampleRate() const { return kSampleRate; }
+    // What the user should know of the samples so far (DeviceSource::notice), else empty.
+    virtual QString notice() const { return {}; }
 };
 
 // Delivers a generator's samples in real time, kCaptureBlock at a time: the blocks that have come
@@ -34,6 +36,7 @@ public:
 
     QString name() const override { return name_; }
     int sampleRate() const override { return generator_->sampleRate(); }
+    QString notice() const override { return generator_->notice(); }
     bool start(SampleSink& sink) override;
     void stop() override;
     void deliverDue() override;

@@ -32,6 +32,8 @@ struct PortAudioStream {
     // 0 while its opening runs, 1 once it returned in time, 2 when the caller stopped waiting:
     // then the opening closes what it opened.
     std::atomic<int> opening{0};
+    // The input latency PortAudio reports once the stream runs, in milliseconds.
+    std::atomic<int> latencyMs{0};
 
     // PortAudio's thread.
     void record(const std::int16_t* samples, std::size_t count) noexcept;
@@ -126,6 +128,7 @@ bool OpenStream(PortAudioStream& stream, int index, std::atomic<int>& sampleRate
         opening.passOn();
         return false;
     }
+    if (const PaStreamInfo* running = Pa_GetStreamInfo(opened)) stream.latencyMs.store(static_cast<int>(std::lround(running->inputLatency * 1000.0)));
     return true;
 }
 
@@ -136,13 +139,11 @@ void KeepForGood(std::shared_ptr<void> object) {
     kept->push_back(std::move(object));
 }
 
-// PortAudio ends on the device thread when the session's last holder lets go of it there; a
-// session that thread does not take is kept, since ending PortAudio would wait for the same
-// sound server.
+// PortAudio ends on the device thread when the session's last holder lets go of it there,
+// whenever that thread comes to it: ending PortAudio may wait for a sound server that hangs.
 void ReleaseOnDeviceThread(std::shared_ptr<PortAudioSession> session) {
     if (!session) return;
-    auto held = std::make_shared<std::shared_ptr<PortAudioSession>>(std::move(session));
-    if (!DeviceCalls::run([held] { held->reset(); })) KeepForGood(held);
+    DeviceCalls::post([held = std::move(session)]() mutable { held.reset(); });
 }
 
 }  // namespace
@@ -168,8 +169,10 @@ PortAudioSession::PortAudioSession() {
     if (!initialised_) probing.passOn();
 }
 
-PortAudioSession::~PortAudioSession() {
-    if (!initialised_) return;
+PortAudioSession::~PortAudioSession() { end(); }
+
+void PortAudioSession::end() {
+    if (!initialised_.exchange(false)) return;
     const StderrCapture closing;
     Pa_Terminate();
 }
@@ -188,8 +191,9 @@ bool PortAudioDevice::start(SampleSink& sink) {
     auto stream = std::make_shared<PortAudioStream>();
     stream->sink = &sink;
     auto opened = std::make_shared<std::atomic<bool>>(false);
-    const bool answered = DeviceCalls::run([stream, opened, index = index_, sampleRate = sampleRate_] {
-        opened->store(OpenStream(*stream, index, *sampleRate));
+    const bool answered = DeviceCalls::run([stream, opened, session = session_, index = index_, sampleRate = sampleRate_] {
+        // A later listing has initialised PortAudio anew, and index may name another device now.
+        opened->store(session->initialised() && OpenStream(*stream, index, *sampleRate));
         int running = 0;
         if (!stream->opening.compare_exchange_strong(running, kOpened)) CloseStream(*stream);
     });
@@ -208,6 +212,8 @@ bool PortAudioDevice::start(SampleSink& sink) {
     stream_ = std::move(stream);
     return true;
 }
+
+std::chrono::milliseconds PortAudioDevice::latency() const { return std::chrono::milliseconds(stream_ ? stream_->latencyMs.load() : 0); }
 
 void PortAudioDevice::stop() {
     if (!stream_) return;
@@ -231,31 +237,64 @@ std::vector<int> SoundServerFirstOrder(const QStringList& names) {
     return order;
 }
 
-std::vector<std::unique_ptr<DeviceSource>> ListPortAudioDevices() {
-    struct Listing {
+namespace {
+
+class PortAudioListing final : public DeviceListing {
+public:
+    PortAudioListing() {
+        // Made, filled and let go of on the device thread.
+        auto found = std::make_shared<Found>();
+        found_ = found;
+        answered_ = DeviceCalls::post([found] {
+            // The session of the listing before, for as long as this one runs: on the device
+            // thread alone.
+            static std::weak_ptr<PortAudioSession> latest;
+            if (const std::shared_ptr<PortAudioSession> before = latest.lock()) before->end();
+            found->session = std::make_shared<PortAudioSession>();
+            latest = found->session;
+            if (!found->session->initialised()) return;
+            for (int i = 0; i < Pa_GetDeviceCount(); ++i) {
+                const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+                if (info == nullptr || info->maxInputChannels <= 0) continue;
+                found->names.append(QString::fromUtf8(info->name));
+                found->indexes.push_back(i);
+            }
+        });
+    }
+    ~PortAudioListing() override {
+        if (found_) DeviceCalls::post([found = std::move(found_)] {});
+    }
+    bool answered() const override { return answered_->load(); }
+    std::vector<std::unique_ptr<DeviceSource>> take() override {
+        std::vector<std::unique_ptr<DeviceSource>> devices;
+        if (!answered() || !found_) return devices;
+        const std::shared_ptr<Found> found = std::move(found_);
+        for (int position : SoundServerFirstOrder(found->names))
+            devices.push_back(std::make_unique<PortAudioDevice>(found->session, found->indexes[static_cast<std::size_t>(position)],
+                                                                found->names[position]));
+        ReleaseOnDeviceThread(std::move(found->session));
+        return devices;
+    }
+
+private:
+    struct Found {
         std::shared_ptr<PortAudioSession> session;
         QStringList names;
         std::vector<int> indexes;
     };
-    auto listing = std::make_shared<Listing>();
-    const bool answered = DeviceCalls::run([listing] {
-        listing->session = std::make_shared<PortAudioSession>();
-        if (!listing->session->initialised()) return;
-        for (int i = 0; i < Pa_GetDeviceCount(); ++i) {
-            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
-            if (info == nullptr || info->maxInputChannels <= 0) continue;
-            listing->names.append(QString::fromUtf8(info->name));
-            listing->indexes.push_back(i);
-        }
-    });
-    std::vector<std::unique_ptr<DeviceSource>> devices;
-    // Left to the device thread when it does not answer: its listing may yet come.
-    if (!answered) return devices;
-    for (int position : SoundServerFirstOrder(listing->names))
-        devices.push_back(std::make_unique<PortAudioDevice>(listing->session, listing->indexes[static_cast<std::size_t>(position)],
-                                                            listing->names[position]));
-    ReleaseOnDeviceThread(std::move(listing->session));
-    return devices;
+    std::shared_ptr<Found> found_;
+    std::shared_ptr<const std::atomic<bool>> answered_;
+};
+
+}  // namespace
+
+std::shared_ptr<DeviceListing> ListPortAudioDevicesLater() { return std::make_shared<PortAudioListing>(); }
+
+std::vector<std::unique_ptr<DeviceSource>> ListPortAudioDevices() {
+    const std::shared_ptr<DeviceListing> listing = ListPortAudioDevicesLater();
+    // Waiting in the device thread's queue behind the listing lets it answer.
+    DeviceCalls::run([] {});
+    return listing->take();
 }
 
 }  // namespace ws

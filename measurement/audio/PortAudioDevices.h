@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -17,16 +18,21 @@ struct PortAudioStream;
 
 // Keeps PortAudio initialised while it exists; every PortAudio device holds one. Made and
 // destroyed on the device thread.
+// PortAudio learns of devices only when it is initialised, so every listing makes a session of
+// its own and ends the one before (no stream may run then): devices of an earlier listing then
+// no longer start.
 class PortAudioSession {
 public:
     PortAudioSession();
     ~PortAudioSession();
     PortAudioSession(const PortAudioSession&) = delete;
     PortAudioSession& operator=(const PortAudioSession&) = delete;
-    bool initialised() const { return initialised_; }
+    bool initialised() const { return initialised_.load(); }
+    // Terminates PortAudio before its time, for the next listing. Device thread.
+    void end();
 
 private:
-    bool initialised_ = false;
+    std::atomic<bool> initialised_{false};
 };
 
 class PortAudioDevice final : public DeviceSource {
@@ -45,6 +51,7 @@ public:
     // to it, and sink is not called any more all the same.
     void stop() override;
     bool unanswered() const override { return unanswered_; }
+    std::chrono::milliseconds latency() const override;
 
 private:
     std::shared_ptr<PortAudioSession> session_;
@@ -61,8 +68,12 @@ private:
 std::vector<int> SoundServerFirstOrder(const QStringList& names);
 
 // Every device that can record (input channels > 0), named as PortAudio names it, in
-// SoundServerFirstOrder; none when the device thread does not answer within kDeviceCallLimit.
-// Initialises PortAudio: call after the environment is final.
+// SoundServerFirstOrder, listed on the device thread with PortAudio initialised anew; returns at
+// once. Call after the environment is final, and while no PortAudio device records.
+std::shared_ptr<DeviceListing> ListPortAudioDevicesLater();
+
+// The same, waiting for the listing at most kDeviceCallLimit; none when it has not answered by
+// then.
 std::vector<std::unique_ptr<DeviceSource>> ListPortAudioDevices();
 
 }  // namespace ws

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measurement/audio/RecordingEngine.h"
 
+#include "measurement/audio/DeviceCalls.h"
+
 namespace ws {
 
 namespace {
@@ -10,10 +12,56 @@ constexpr int kDataBytes = 8192;            // 4096 samples of 2 bytes, 2048 mag
 
 }  // namespace
 
-RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices, Clock clock)
-    : clock_(std::move(clock)) {
+RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices, Clock clock, DeviceLister lister)
+    : lister_(std::move(lister)), clock_(std::move(clock)) {
     devices_.reserve(devices.size());
     for (auto& source : devices) devices_.push_back(Device{std::move(source)});
+    if (lister_) startListing();
+}
+
+void RecordingEngine::startListing() {
+    listing_ = lister_();
+    listingSince_ = std::chrono::steady_clock::now();
+}
+
+void RecordingEngine::takeListing() {
+    std::vector<std::unique_ptr<DeviceSource>> found = listing_->take();
+    listing_.reset();
+    const auto renumbered = [&](int device) {
+        if (device < 0) return -1;
+        if (static_cast<std::size_t>(device) < systemDevices_) return -1;
+        return device - static_cast<int>(systemDevices_) + static_cast<int>(found.size());
+    };
+    // No system device records while a listing runs (recordStart refuses it).
+    recording_ = renumbered(recording_);
+    current_ = renumbered(current_);
+    std::vector<Device> devices;
+    devices.reserve(found.size() + devices_.size() - systemDevices_);
+    for (auto& source : found) devices.push_back(Device{std::move(source)});
+    for (std::size_t i = systemDevices_; i < devices_.size(); ++i) devices.push_back(std::move(devices_[i]));
+    systemDevices_ = found.size();
+    devices_ = std::move(devices);
+    ++listChanges_;
+}
+
+bool RecordingEngine::recordDevicesRefresh() {
+    if (!lister_ || listing_) return false;
+    if (recording_ >= 0 && static_cast<std::size_t>(recording_) < systemDevices_) return false;
+    startListing();
+    return true;
+}
+
+DeviceListState RecordingEngine::recordDeviceList(int& changes) {
+    if (listing_ && listing_->answered()) takeListing();
+    changes = listChanges_;
+    if (!listing_) return DeviceListState::Current;
+    return std::chrono::steady_clock::now() - listingSince_ > kDeviceCallLimit ? DeviceListState::NotAnswering : DeviceListState::Reading;
+}
+
+void RecordingEngine::waitForDeviceList(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (listing_ && !listing_->answered() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (listing_ && listing_->answered()) takeListing();
 }
 
 RecordingEngine::~RecordingEngine() { stopRecording(); }
@@ -45,6 +93,7 @@ bool RecordingEngine::recordDeviceInfo(int device, AudioDeviceInfo& info) {
     const DeviceSource& source = *devices_[static_cast<std::size_t>(device)].source;
     info.name = source.name();
     info.sampleRate = source.sampleRate();
+    info.notice = source.notice();
     return true;
 }
 
@@ -79,6 +128,8 @@ bool RecordingEngine::recordSetInput(int input, std::uint32_t flags, float volum
 std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::uint32_t flags) {
     if (current_ < 0) return fail(kAudioErrorNotInitialised);
     if (sampleRate != kSampleRate || channels != kRecordChannels || flags != kRecordFlags) return fail(kAudioErrorFormat);
+    // A listing under way ends the PortAudio session the system devices belong to.
+    if (listing_ && static_cast<std::size_t>(current_) < systemDevices_) return fail(kAudioErrorListing);
     stopRecording();
     Device& device = devices_[static_cast<std::size_t>(current_)];
     ring_.reset();
@@ -155,7 +206,8 @@ bool RecordingEngine::stalled() {
         lastDelivery_ = now;
         return false;
     }
-    return now - lastDelivery_ >= (written == 0 ? kFirstSamplesTimeout : kStallTimeout);
+    if (written == 0) return now - lastDelivery_ >= kFirstSamplesTimeout;
+    return now - lastDelivery_ > kBurstGap + 2 * devices_[static_cast<std::size_t>(recording_)].source->latency();
 }
 
 std::uint64_t RecordingEngine::channelPosition(std::uint32_t channel) {

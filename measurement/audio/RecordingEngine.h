@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "measurement/Spectrum4096.h"
@@ -19,17 +20,22 @@ namespace ws {
 class RecordingEngine final : public AudioLibrary {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-    // A recording that has delivered no new sample for this long has stalled: its level reads
-    // as failed (kAudioErrorStreamStalled).
-    static constexpr std::chrono::milliseconds kStallTimeout{1000};
+    // A recording has stalled (its level reads as failed, kAudioErrorStreamStalled) when it
+    // delivered no new sample for longer than its bursts explain: kBurstGap plus twice the
+    // latency the device reports. Sound servers' network, Bluetooth and generated sources
+    // deliver a second or two at a time, and a device's reported latency is how long its samples
+    // may wait in buffers on the way.
+    static constexpr std::chrono::milliseconds kBurstGap{3000};
     // The same before its first samples: a sound server may take more than a second to start
     // a source (PulseAudio's ALSA plugin takes 1 to 2 s).
     static constexpr std::chrono::milliseconds kFirstSamplesTimeout{5000};
 
+    using DeviceLister = std::function<std::shared_ptr<DeviceListing>()>;
     // The devices in the order the library numbers them (0, 1, ...). clock tells the time that
-    // stalls are measured in.
+    // stalls are measured in. lister, when given, lists the system's devices, which come before
+    // devices; it is asked at once, and again by recordDevicesRefresh.
     explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices,
-                             Clock clock = &std::chrono::steady_clock::now);
+                             Clock clock = &std::chrono::steady_clock::now, DeviceLister lister = {});
     // Stops the recording.
     ~RecordingEngine() override;
     RecordingEngine(const RecordingEngine&) = delete;
@@ -47,6 +53,10 @@ public:
     int errorCode() override;
     bool release() override;
     std::uint64_t channelPosition(std::uint32_t channel) override;
+    bool recordDevicesRefresh() override;
+    DeviceListState recordDeviceList(int& changes) override;
+    // Waits at most limit for a listing under way to answer, and takes it. Start-up and tools.
+    void waitForDeviceList(std::chrono::milliseconds limit);
 
 private:
     struct Device {
@@ -67,11 +77,21 @@ private:
     void takeBlock();
     // block_ when owed (then no longer), else the newest samples.
     const std::array<std::int16_t, kSampleCount>& blockFor(bool& owed);
-    // Whether the recording has delivered nothing new for kStallTimeout (kFirstSamplesTimeout
-    // after its start), as seen from the calls that ask for its level.
+    // Whether the recording has delivered nothing new for longer than kBurstGap and its latency
+    // explain (kFirstSamplesTimeout after its start), as seen from the calls that ask for its level.
     bool stalled();
 
+    // Starts a listing of the system's devices.
+    void startListing();
+    // Puts the listed system devices in place of the earlier ones.
+    void takeListing();
+
     std::vector<Device> devices_;
+    DeviceLister lister_;
+    std::size_t systemDevices_ = 0;             // the first devices_, those lister_ found
+    std::shared_ptr<DeviceListing> listing_;    // under way
+    std::chrono::steady_clock::time_point listingSince_;
+    int listChanges_ = 0;
     int current_ = -1;           // the device initialised or selected last
     int recording_ = -1;         // the device now recording
     std::uint32_t channel_ = 0;  // its channel handle, 0 while none records

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QSettings>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -15,11 +17,13 @@
 #include "tests/WavFile.h"
 #include "tests/app/AppTestSupport.h"
 
+#include "common/ProgramSettings.h"
 #include "app/widgets/BevelPanel.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
 #include "common/MenuMnemonics.h"
 #include "common/NumberFormat.h"
+#include "measurement/InputCalibrationStore.h"
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/RunRecord.h"
@@ -47,6 +51,34 @@ protected:
         return false;
     }
 };
+
+// Each device keeps its own calibration: choosing it sets both sliders to it, InputCal and
+// InputFine keep the values in use, and printouts name the calibration while the sliders hold it.
+TEST_F(MainWindowDemoTest, ChoosingADeviceRestoresItsCalibration) {
+    {
+        QSettings store{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
+        StoreCalibration(store, {SimulatedGeneratorName(), {93.25, -4.5}, {100.0, KnownLevel::Unit::PeakToPeak}, QDate(2026, 12, 17)});
+        StoreCalibration(store, {QStringLiteral("another interface"), {50.0, 20.0}, {10.0, KnownLevel::Unit::Rms}, QDate(2026, 12, 1)});
+    }
+    auto window = start(demo());
+    EXPECT_EQ(window->SliderLevel->value(), 100.0);
+    EXPECT_EQ(window->SliderFineCal->value(), 10.0);
+    EXPECT_FALSE(window->tableWindow()->PrintConditions().contains(QStringLiteral("calibrated")));
+
+    simulatedDevice(*window)->trigger();
+    EXPECT_EQ(window->SliderLevel->value(), 93.25);
+    EXPECT_EQ(window->SliderFineCal->value(), -4.5);
+    EXPECT_TRUE(window->tableWindow()->PrintConditions().endsWith(QStringLiteral("  calibrated 17 Dec 2026 against 100.0 mV pp")))
+        << window->tableWindow()->PrintConditions().toStdString();
+    window->SliderFineCal->setValue(-4.0);
+    EXPECT_FALSE(window->tableWindow()->PrintConditions().contains(QStringLiteral("calibrated"))) << "moved since";
+    window->SliderFineCal->setValue(-4.5);
+    quit(window);
+
+    const QSettings stored{QLatin1String(kSettingsOrganization), QLatin1String(kSettingsApplication)};
+    EXPECT_EQ(stored.value(QStringLiteral("InputCal")).toDouble(), 93.25);
+    EXPECT_EQ(stored.value(QStringLiteral("InputFine")).toDouble(), -4.5);
+}
 
 TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
     auto window = start(demo());
@@ -251,12 +283,12 @@ TEST_F(MainWindowDemoTest, InputThatStopsDeliveringStopsCaptureUntilADeviceIsCho
     EXPECT_TRUE(notifier.warnings.isEmpty());
 
     int ticksUntilStop = 0;
-    while (!window->AbRockerSwitchStop->isChecked() && ticksUntilStop < 50) {
+    while (!window->AbRockerSwitchStop->isChecked() && ticksUntilStop < 100) {
         tick(false);
         ++ticksUntilStop;
     }
     EXPECT_TRUE(window->AbRockerSwitchStop->isChecked());
-    EXPECT_EQ(ticksUntilStop, 17) << "about a second of 60 ms ticks";
+    EXPECT_EQ(ticksUntilStop, 51) << "3 s of 60 ms ticks: a source may deliver in bursts";
     EXPECT_EQ(notifier.warnings,
               QStringList{"Input level invalid, data capture stopped.\rPlease select valid audio input."});
 

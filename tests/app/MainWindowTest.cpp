@@ -202,6 +202,7 @@ TEST_F(MainWindowTest, MenuHasTheDesignedItemsShortcutsTagsAndHints) {
          {{"Show Levels table", "Ctrl+T", 0, ""},
           {"Copy Levels to Reference", "Ctrl+R", 0, "Copy recorded and scaled levels to Reference column (can be undone)"},
           {"Clear Levels", "", 0, "Set Levels column to 0"},
+          {"Calibrate Input...", "", 0, "Calibrate the input level against a steady sine of known level"},
           {nullptr, "", 0, ""},
           {"Reset to Default", "Ctrl+N", 0, "Reset to factory defaults (reload)"}}},
     };

@@ -81,44 +81,48 @@ TEST(ProgramSmokeTest, TerminationDuringStartUpSavesAndEndsNormally) {
     EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
 }
 
-// Recording from a sound server that stops answering, the program still ends within 3 s of
-// SIGTERM, after saving its settings: the stream it cannot close is left behind.
-TEST(ProgramSmokeTest, EndsWithin3SecondsWhenTheSoundServerHangs) {
-    PrivateSoundServer server;
-    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
-    int pulse = -1;
-    {
-        RecordingNotifier notifier;
-        auto library = createRecordingEngine({}, notifier);
-        AudioDeviceInfo info;
-        for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-            if (info.name == QLatin1String("pulse")) pulse = device;
-    }
-    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
-    const QString stored = server.path(QStringLiteral(".config/Lindqvark/Wheelsight.conf"));
-    {
-        QSettings remembered(stored, QSettings::IniFormat);
-        remembered.setValue(QStringLiteral("AudioInputIdx"), pulse);
-        remembered.setValue(QStringLiteral("AudioInputName"), QStringLiteral("pulse"));
-    }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"));
-    ASSERT_TRUE(program.waitForStarted(10000));
-    EXPECT_FALSE(program.waitForFinished(8000)) << "ended on its own: " << program.readAllStandardError().toStdString();
-    ASSERT_EQ(server.recordingStreams(), 1) << "records from the server";
+// A sound server that stops answering while the program records from it, or that hangs when the
+// program starts: the program still ends within 0.5 s of SIGTERM, after saving its settings. What
+// it cannot close is left behind.
+TEST(ProgramSmokeTest, EndsWithinHalfASecondWhenTheSoundServerHangs) {
+    struct Case {
+        const char* what;
+        bool hungAtStart;
+    } const cases[] = {{"hangs while it records", false}, {"hangs at start", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrivateSoundServer server;
+        int pulse = -1;
+        if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
+        const QString stored = server.path(QStringLiteral(".config/Lindqvark/Wheelsight.conf"));
+        {
+            QSettings remembered(stored, QSettings::IniFormat);
+            remembered.setValue(QStringLiteral("AudioInputIdx"), pulse);
+            remembered.setValue(QStringLiteral("AudioInputName"), QStringLiteral("pulse"));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        if (c.hungAtStart) server.stop();
+        program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"));
+        ASSERT_TRUE(program.waitForStarted(10000));
+        // Past the 2 s in which the listing at start should have answered: its box is up.
+        EXPECT_FALSE(program.waitForFinished(8000)) << "ended on its own: " << program.readAllStandardError().toStdString();
+        if (!c.hungAtStart) {
+            ASSERT_EQ(server.recordingStreams(), 1) << "records from the server";
+            server.stop();
+        }
 
-    server.stop();
-    QElapsedTimer ending;
-    ending.start();
-    program.terminate();
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_LT(ending.elapsed(), 3000);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(QSettings(stored, QSettings::IniFormat).value(QStringLiteral("MainFormTop")).toString(), "50") << "saved";
+        QElapsedTimer ending;
+        ending.start();
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_LT(ending.elapsed(), 500);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(QSettings(stored, QSettings::IniFormat).value(QStringLiteral("MainFormTop")).toString(), "50") << "saved";
+    }
 }
 
 // The program measuring the simulated generator, started with a home, settings and data folder

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/Notifier.h"
+#include "measurement/AudioCapture.h"
 #include "measurement/CaptureControls.h"
+#include "measurement/MeasurementState.h"
 #include "measurement/audio/AudioLibrary.h"
 #include "measurement/audio/DeviceSource.h"
 
@@ -83,6 +85,8 @@ struct ProbeDevice final : DeviceSource {
     ProbeDevice(QString name, int& open) : label(std::move(name)), openDevices(open) {}
     QString name() const override { return label; }
     bool unanswered() const override { return !answers; }
+    std::chrono::milliseconds reportedLatency{0};
+    std::chrono::milliseconds latency() const override { return reportedLatency; }
     bool start(SampleSink& s) override {
         openDevicesAtStart = openDevices;
         if (!opens) return false;
@@ -112,6 +116,21 @@ struct CountingSink final : SampleSink {
     void add(std::size_t count) noexcept {
         samples += count;
         if (count != kCaptureBlock) ++otherBlocks;
+    }
+};
+
+// AudioCapture over library with the window's controls as plain values, remembering device
+// (index and name).
+struct FakeCapture {
+    MeasurementState state;
+    FakeStopSwitch stop;
+    FakeTimer timer;
+    FakeGainSlider gain;
+    AudioCapture capture;
+    FakeCapture(AudioLibrary& library, Notifier& notifier, int device, const QString& name)
+        : capture(library, state, stop, timer, gain, notifier) {
+        capture.AudioInputIdx = device;
+        capture.AudioInputName = name;
     }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include "table/LevelTable.h"
 #include "tests/measurement/CaptureFakes.h"
 #include "tests/measurement/SteppedTick.h"
+#include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/GeneratedDevices.h"
 #include "measurement/audio/RecordingFile.h"
 #include "measurement/audio/RecordingRing.h"
@@ -84,12 +86,14 @@ TEST_F(RecordingFileTest, SamplesThatAreNotNumbersAreSilence) {
         QString error;
         auto file = RecordingFile::open(path("float.wav"), c.channel, true, error);
         ASSERT_NE(file, nullptr) << error.toStdString();
+        // Counted as they are read, once however often the file loops.
+        EXPECT_EQ(file->nonFiniteSamples(), 0) << c.channel;
+        EXPECT_EQ(render(*file, 6), c.expected) << c.channel;
         EXPECT_EQ(file->nonFiniteSamples(), 1) << c.channel;
         EXPECT_EQ(file->silencedNotice(),
                   QStringLiteral("The recording %1 holds 1 samples that are not numbers (NaN or infinite). They are measured as silence.")
                       .arg(QDir::toNativeSeparators(path("float.wav"))));
-        // Counting read the file once; playing starts at its beginning all the same.
-        EXPECT_EQ(render(*file, 6), c.expected) << c.channel;
+        EXPECT_EQ(file->notice(), "1 samples that are not numbers measured as silence");
     }
 }
 
@@ -131,6 +135,62 @@ TEST_F(RecordingFileTest, RefusesWhatItCannotReplay) {
     EXPECT_EQ(error, QStringLiteral("The recording %1 has 2 channels: there is no channel 3.").arg(shown("stereo.wav")));
     EXPECT_EQ(RecordingFile::open(path("mono.wav"), 1, true, error), nullptr);
     EXPECT_EQ(error, QStringLiteral("The recording %1 has 1 channel: there is no channel 2.").arg(shown("mono.wav")));
+}
+
+// Bytes this process has read from files so far.
+std::uint64_t BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+// A recorder's 2 GB of four channels whose header claims 4 GB: its replay devices are there
+// after reading the header, and playing reads the file block by block.
+TEST_F(RecordingFileTest, ALargeRecordingIsReadOnlyAsItPlays) {
+    if (BytesRead() == 0) GTEST_SKIP() << "no /proc/self/io to count what is read";
+    const auto le = [](std::uint32_t v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    const int channels = 4;
+    QByteArray header = "RIFF" + le(0xFFFFFFF0u, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(channels, 2) + le(44100, 4) +
+                        le(44100 * 2 * channels, 4) + le(2 * channels, 2) + le(16, 2) + "data" + le(0xFFFFFFC8u, 4);
+    QFile file(path("recorder.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header);
+    // Sparse: the zeros take no room on the disk.
+    ASSERT_TRUE(file.resize(qint64{2} << 30));
+    file.close();
+
+    RecordingNotifier notifier;
+    const std::uint64_t before = BytesRead();
+    std::vector<std::unique_ptr<DeviceSource>> devices = ReplayDevices({path("recorder.wav")}, notifier);
+    const std::uint64_t opening = BytesRead() - before;
+    EXPECT_TRUE(notifier.messages.empty());
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[3]->name(), "Recording: recorder.wav, channel 4");
+    EXPECT_LT(opening, 1u << 20) << "bytes read before the devices were there";
+    EXPECT_TRUE(devices[0]->notice().startsWith("the header of this recording is damaged; 6087.0 s read; 0:00 of 101:26 played"))
+        << devices[0]->notice().toStdString();
+
+    // A second of playing reads about a second of the file (44100 frames of 8 bytes), once.
+    std::chrono::steady_clock::time_point now{};
+    QString error;
+    auto recording = RecordingFile::open(path("recorder.wav"), 2, true, error);
+    ASSERT_TRUE(recording) << error.toStdString();
+    PacedDevice device(QStringLiteral("replay"), std::move(recording), [&now] { return now; });
+    CountingSink sink;
+    ASSERT_TRUE(device.start(sink));
+    const std::uint64_t beforePlaying = BytesRead();
+    now += std::chrono::seconds(1);
+    device.deliverDue();
+    const std::uint64_t playing = BytesRead() - beforePlaying;
+    EXPECT_GE(sink.samples.load(), 44000u);
+    EXPECT_LT(playing, 4u * 44100u * 8u) << "bytes read for a second of playing";
+    EXPECT_TRUE(device.notice().contains("0:01 of 101:26 played")) << device.notice().toStdString();
 }
 
 // At the designed gain (volume 0.8) and fine calibration (0.85), peak / 200 x 0.85 mV shows a

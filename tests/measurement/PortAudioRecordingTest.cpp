@@ -15,6 +15,7 @@
 #include "tests/WavFile.h"
 #include "tests/measurement/CaptureFakes.h"
 
+#include "measurement/AudioCapture.h"
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/PortAudioDevices.h"
 
@@ -102,6 +103,56 @@ TEST(PortAudioRecordingTest, ListsDevicesThenTheSimulatedGeneratorThenReplays) {
     EXPECT_EQ(names.back(), ReplayDeviceName(home.path("replay.wav"), 0, 1));
 }
 
+// A device plugged in after the start: opening the menu lists it once PortAudio has been
+// initialised anew, and the remembered device starts when it appears, without a restart.
+TEST(PortAudioRecordingTest, ADevicePluggedInAfterTheStartIsListedAndTheRememberedOneStarts) {
+    VirtualAlsaHome home;
+    RecordingNotifier notifier;
+    int remembered = -1;
+    {
+        auto before = createRecordingEngine({}, notifier);
+        const auto names = deviceNames(*before);
+        remembered = static_cast<int>(std::find(names.begin(), names.end(), kVirtualDevice) - names.begin());
+        ASSERT_LT(remembered, static_cast<int>(names.size()));
+    }
+    // Unplugged: ALSA's configuration without the devices.
+    const QString config = home.path(".asoundrc");
+    QFile::rename(config, config + QStringLiteral(".away"));
+    auto library = createRecordingEngine({}, notifier);
+    const auto unplugged = deviceNames(*library);
+    ASSERT_EQ(std::find(unplugged.begin(), unplugged.end(), kVirtualDevice), unplugged.end());
+
+    FakeCapture fakes(*library, notifier, remembered, kVirtualDevice);
+    AudioCapture& capture = fakes.capture;
+    FakeStopSwitch& stop = fakes.stop;
+    const MeasurementState& state = fakes.state;
+    capture.BuildInputDeviceMenu(false);
+    EXPECT_TRUE(stop.on);
+    EXPECT_FALSE(capture.PollInputDevices().items) << "nothing changed";
+
+    QFile::rename(config + QStringLiteral(".away"), config);
+    ASSERT_TRUE(capture.RefreshInputDevices());
+    InputDeviceUpdate update;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); !update.items && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        update = capture.PollInputDevices();
+    }
+    ASSERT_TRUE(update.items) << "the new list came";
+    ASSERT_LT(remembered, static_cast<int>(update.items->size()));
+    EXPECT_EQ((*update.items)[static_cast<std::size_t>(remembered)].caption, kVirtualDevice);
+    EXPECT_TRUE((*update.items)[static_cast<std::size_t>(remembered)].checked);
+    EXPECT_FALSE(stop.on) << "the remembered device records";
+    EXPECT_NE(state.RecordChannel, 0u);
+    EXPECT_TRUE(notifier.messages.empty()) << notifier.messages[0].text.toStdString();
+
+    // Measuring: the list stays as it is, and the recording runs on.
+    EXPECT_FALSE(capture.RefreshInputDevices());
+    // STOP on: the recording is closed so that the list can be read anew; STOP off starts it again.
+    stop.on = true;
+    EXPECT_TRUE(capture.RefreshInputDevices());
+    capture.FreeLibrary();
+}
+
 // A device that cannot run at 44100 runs at its own rate and is converted on the way into the
 // ring: it reads as the one that runs at 44100.
 TEST(PortAudioRecordingTest, RecordsAVirtualAlsaDeviceAtItsOwnRate) {
@@ -181,10 +232,20 @@ TEST(PortAudioRecordingTest, ARecordingWithSamplesThatAreNotNumbersIsReplayedWit
     ASSERT_TRUE(writeWav(home.path("float.wav"), 44100, 1, samples));
     RecordingNotifier notifier;
     auto library = createRecordingEngine({false, {home.path("float.wav")}}, notifier);
-    ASSERT_EQ(notifier.messages.size(), 1u);
-    EXPECT_TRUE(notifier.messages[0].text.contains(QStringLiteral("holds 1 samples that are not numbers"))) << notifier.messages[0].text.toStdString();
+    // The file is read as it plays: what it holds is told in the device's hint once played.
+    EXPECT_TRUE(notifier.messages.empty());
     const auto names = deviceNames(*library);
+    const int device = static_cast<int>(names.size()) - 1;
     EXPECT_EQ(names.back(), ReplayDeviceName(home.path("float.wav"), 0, 1));
+    ASSERT_TRUE(library->recordInit(device));
+    const std::uint32_t channel = library->recordStart(44100, 1, 0);
+    ASSERT_NE(channel, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::array<std::int16_t, kSampleCount> read{};
+    library->channelSamples(channel, read);
+    AudioDeviceInfo info;
+    ASSERT_TRUE(library->recordDeviceInfo(device, info));
+    EXPECT_EQ(DeviceHint(info), "Records at 44100 samples per second; 1 samples that are not numbers measured as silence");
 }
 
 // A probe may sit on either input of a stereo recorder: each channel is a device of its own,

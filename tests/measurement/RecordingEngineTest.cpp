@@ -195,9 +195,10 @@ TEST_F(RecordingEngineTest, LevelReportsAFailedStreamUntilTheNextStart) {
     EXPECT_EQ(engine->channelLevel(channel), 16384u);
 }
 
-// A second without new samples; before the first samples, five seconds, since a sound server may
-// take more than a second to start a source.
-TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
+// Three seconds without new samples, and twice the latency the device reports: sources that
+// deliver in bursts of two seconds and more are not stalled. Before the first samples, five
+// seconds, since a sound server may take more than a second to start a source.
+TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingLongerThanItsBurstsExplainHasStalled) {
     using std::chrono::milliseconds;
     std::uint32_t channel = record(0, 0.5f);
     struct Step {
@@ -205,18 +206,22 @@ TEST_F(RecordingEngineTest, ARecordingThatDeliversNothingForASecondHasStalled) {
         milliseconds wait;       // before the samples arrive
         std::size_t samples;     // delivered, then the level is asked
         std::uint32_t level;
+        milliseconds latency = milliseconds(0);  // as the device reports it
     } const steps[] = {
         {"nothing delivered yet, 1.5 s after the start", milliseconds(1500), 0, 0},
         {"nothing delivered yet, 4.9 s after the start", milliseconds(3400), 0, 0},
         {"first samples", milliseconds(0), 882, 8192},
-        {"a second after the first samples", milliseconds(1000), 0, kLevelFailed},
+        {"a burst 2.5 s later", milliseconds(2500), 882, 8192},
+        {"3 s after the last burst", milliseconds(3000), 0, 8192},
+        {"3.001 s after the last burst", milliseconds(1), 0, kLevelFailed},
         {"delivering again", milliseconds(0), 882, 8192},
-        {"0.999 s after the last samples", milliseconds(999), 0, 8192},
-        {"a second after the last samples", milliseconds(1), 0, kLevelFailed},
+        {"3.5 s after it, from a device of 0.4 s latency", milliseconds(3500), 0, 8192, milliseconds(400)},
+        {"3.801 s after it", milliseconds(301), 0, kLevelFailed, milliseconds(400)},
         {"samples that came while nobody asked", milliseconds(5000), 100, 8192},
     };
     for (const Step& s : steps) {
         now += s.wait;
+        devices[0]->reportedLatency = s.latency;
         devices[0]->feed(0.5f, s.samples);
         EXPECT_EQ(engine->channelLevel(channel), s.level) << s.what;
         if (s.level == kLevelFailed) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <sndfile.h>
 #include <numbers>
 #include <sys/stat.h>
 #include <vector>
@@ -120,19 +122,60 @@ TEST_F(RecordingRatesTest, ConvertedRecordingsAreNamedAsSuch) {
     EXPECT_TRUE(native->conversionNotice().isEmpty());
 }
 
-// A recorder that lost power leaves a data chunk shorter than its header says.
-TEST_F(RecordingRatesTest, ATruncatedRecordingIsReadAsFarAsItGoes) {
-    ASSERT_TRUE(writeWav(path("cut.wav"), 48000, 1, std::vector<short>(48000, 1000)));
+// A recorder that lost power leaves a header whose data size is 0 (it was to be written at the
+// end), or runs past the end of the file; RF64 keeps that size in its ds64 chunk.
+TEST_F(RecordingRatesTest, ARecordingWithADamagedHeaderIsReadToTheEndOfTheFile) {
+    const auto patch = [](const QString& file, qint64 at, QByteArray bytes) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.seek(at) && f.write(bytes) == bytes.size();
+    };
+    const auto writeRf64 = [](const QString& file, int rate, const std::vector<short>& samples) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = 1;
+        info.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
+        if (f == nullptr) return false;
+        const bool written = sf_writef_short(f, samples.data(), static_cast<sf_count_t>(samples.size())) == static_cast<sf_count_t>(samples.size());
+        return sf_close(f) == 0 && written;
+    };
+    const QByteArray zero32(4, '\0'), zero64(8, '\0');
+    struct Case {
+        const char* file;
+        std::function<bool(const QString&)> make;
+        std::int64_t frames;  // at 44100
+        const char* notice;
+    } const cases[] = {
+        {"zero.wav",
+         [&](const QString& f) { return writeWav(f, 44100, 1, tone(20, 44100, 1.0)) && patch(f, 40, zero32) && patch(f, 4, zero32); },
+         44100, "the header of this recording is damaged; 1.0 s read"},
+        {"zero48k.wav", [&](const QString& f) { return writeWav(f, 48000, 1, tone(20, 48000, 0.5)) && patch(f, 40, zero32); }, 22050,
+         "the header of this recording is damaged; 0.5 s read"},
+        {"past-the-end.wav",
+         [&](const QString& f) { return writeWav(f, 48000, 1, tone(20, 48000, 1.0)) && QFile::resize(f, 44 + 2 * 24000); }, 22050,
+         "the header of this recording is damaged; 0.5 s read"},
+        {"zero.rf64", [&](const QString& f) { return writeRf64(f, 44100, tone(20, 44100, 1.0)) && patch(f, 28, zero64); }, 44100,
+         "the header of this recording is damaged; 1.0 s read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(c.make(path(c.file)));
+        QString error;
+        const auto recording = RecordingFile::open(path(c.file), 0, false, error);
+        ASSERT_TRUE(recording) << error.toStdString();
+        EXPECT_EQ(recording->frames(), c.frames);
+        EXPECT_EQ(recording->damagedHeaderNotice(), c.notice);
+        EXPECT_EQ(recording->notice(), c.notice);
+        EXPECT_FALSE(recording->truncated());
+        // Its tone is measured as from a whole file.
+        EXPECT_EQ(measure(path(c.file)).tonewheel, 20);
+    }
     ASSERT_TRUE(writeWav(path("whole.wav"), 48000, 1, std::vector<short>(24000, 1000)));
-    ASSERT_TRUE(QFile::resize(path("cut.wav"), 44 + 2 * 24000));
     QString error;
-    const auto cut = RecordingFile::open(path("cut.wav"), 0, false, error);
-    ASSERT_TRUE(cut) << error.toStdString();
-    EXPECT_TRUE(cut->truncated());
-    EXPECT_EQ(cut->frames(), 22050);
     const auto whole = RecordingFile::open(path("whole.wav"), 0, false, error);
     ASSERT_TRUE(whole) << error.toStdString();
-    EXPECT_FALSE(whole->truncated());
+    EXPECT_TRUE(whole->damagedHeaderNotice().isEmpty());
+    EXPECT_TRUE(whole->notice().isEmpty());
 }
 
 TEST_F(RecordingRatesTest, WhatCannotBeMeasuredIsRefused) {

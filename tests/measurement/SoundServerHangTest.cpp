@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QStringList>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "tests/PrivateSoundServer.h"
 #include "tests/QtPrinters.h"
@@ -26,23 +29,14 @@ qint64 millisecondsOf(const std::function<void()>& action) {
 
 TEST(SoundServerHangTest, ChoosingTheDeviceAgainStopAndQuittingReturnWithin3Seconds) {
     PrivateSoundServer server;
-    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    int pulse = -1;
+    if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
     RecordingNotifier notifier;
     auto library = createRecordingEngine({}, notifier);
-    int pulse = -1;
-    AudioDeviceInfo info;
-    for (int device = 0; library->recordDeviceInfo(device, info); ++device)
-        if (info.name == QLatin1String("pulse")) pulse = device;
-    if (pulse < 0) GTEST_SKIP() << "no ALSA device \"pulse\" (libasound2-plugins)";
-
-    MeasurementState state;
-    FakeStopSwitch stop;
-    FakeTimer timer;
-    FakeGainSlider gain;
+    FakeCapture fakes(*library, notifier, pulse, QStringLiteral("pulse"));
+    AudioCapture& capture = fakes.capture;
+    FakeStopSwitch& stop = fakes.stop;
     notifier.stop = &stop;
-    AudioCapture capture(*library, state, stop, timer, gain, notifier);
-    capture.AudioInputIdx = pulse;
-    capture.AudioInputName = QStringLiteral("pulse");
     capture.BuildInputDeviceMenu(false);
     ASSERT_FALSE(stop.on) << "records from the running server: " << (notifier.messages.empty() ? std::string() : notifier.messages[0].text.toStdString());
     ASSERT_TRUE(notifier.messages.empty());
@@ -66,6 +60,49 @@ TEST(SoundServerHangTest, ChoosingTheDeviceAgainStopAndQuittingReturnWithin3Seco
               }),
               3000)
         << "quitting";
+}
+
+// A server that hangs when the program starts: the window is not held back, one box and one
+// status text say so, and when the server answers again its devices appear and the remembered
+// one starts, without a restart.
+TEST(SoundServerHangTest, AServerHungAtStartIsToldOnceAndItsDevicesComeWhenItAnswers) {
+    PrivateSoundServer server;
+    int pulse = -1;
+    if (const std::string problem = PulseProblem(server, pulse); !problem.empty()) GTEST_SKIP() << problem;
+
+    server.stop();
+    RecordingNotifier notifier;
+    std::unique_ptr<AudioLibrary> library;
+    EXPECT_LT(millisecondsOf([&] { library = createRecordingEngine({false, {}, std::chrono::milliseconds(300)}, notifier); }), 1000)
+        << "creating the engine";
+    FakeCapture fakes(*library, notifier, pulse, QStringLiteral("pulse"));
+    AudioCapture& capture = fakes.capture;
+    const FakeStopSwitch& stop = fakes.stop;
+    EXPECT_LT(millisecondsOf([&] { capture.BuildInputDeviceMenu(false); }), 500);
+    EXPECT_TRUE(stop.on);
+    QStringList statusTexts;
+    const auto pollFor = [&](std::chrono::milliseconds time, const std::function<bool(const InputDeviceUpdate&)>& done) {
+        for (auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
+            const InputDeviceUpdate update = capture.PollInputDevices();
+            if (!update.status.isEmpty()) statusTexts.append(update.status);
+            if (done(update)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    pollFor(std::chrono::milliseconds(3000), [](const InputDeviceUpdate&) { return false; });
+    ASSERT_EQ(notifier.messages.size(), 1u);
+    EXPECT_TRUE(notifier.messages[0].text.startsWith(QStringLiteral("The sound server does not answer: "))) << notifier.messages[0].text.toStdString();
+    EXPECT_EQ(statusTexts, QStringList{notifier.messages[0].text});
+    EXPECT_TRUE(capture.ListingInputDevices());
+
+    server.resume();
+    ASSERT_TRUE(pollFor(std::chrono::seconds(20), [](const InputDeviceUpdate& update) { return update.items.has_value(); }))
+        << "the devices came";
+    EXPECT_FALSE(stop.on) << "the remembered device records";
+    EXPECT_EQ(server.recordingStreams(), 1);
+    EXPECT_EQ(notifier.messages.size(), 1u);
+    capture.FreeLibrary();
 }
 
 }  // namespace

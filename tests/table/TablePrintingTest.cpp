@@ -174,6 +174,8 @@ TEST(ConditionsLineTest, NamesTheTableFileAndTheControls) {
     } const cases[] = {
         {{"/home/organ/user/B3 1961.vra", 100, 10, 0}, "Table: B3 1961.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %"},
         {{"(none)", 87.5, -3.25, -12}, "Table: (none)  Input Gain: 87.5  Fine Calib.: -3.25  Rec Shift: -12 %"},
+        {{"B3.vra", 93.21, 4.5, 0, "calibrated 17 Dec 2026 against 100.0 mV pp"},
+         "Table: B3.vra  Input Gain: 93.21  Fine Calib.: 4.5  Rec Shift: 0 %  calibrated 17 Dec 2026 against 100.0 mV pp"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatConditionsLine(c.conditions), c.line);
 }

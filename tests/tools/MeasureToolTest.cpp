@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <sys/stat.h>
@@ -247,15 +250,65 @@ TEST_F(MeasureToolTest, ASweepAt48000ReadsAsAt44100) {
 }
 
 // A recorder that lost power: the data chunk ends before its header says.
-TEST_F(MeasureToolTest, ATruncatedRecordingIsMeasuredAndSaidToBe) {
-    ASSERT_TRUE(writeWav(path("cut.wav"), 44100, 1, tone(46, 3000, 0, 0, 3.0)));
-    ASSERT_TRUE(QFile::resize(path("cut.wav"), 44 + 2 * 44100));
-    const ToolRun run = runTool({path("cut.wav"), "-o", path("out.vra")});
+// A recorder that lost power: its header's data size is 0 (never written) or the data ends
+// before the size it gives.
+TEST_F(MeasureToolTest, ARecordingWithADamagedHeaderIsMeasuredToItsEndAndSaidToBe) {
+    struct Case {
+        const char* file;
+        std::function<bool(const QString&)> damage;
+    } const cases[] = {
+        {"lost-power.wav",
+         [](const QString& f) {
+             QFile file(f);
+             return file.open(QIODevice::ReadWrite) && file.seek(40) && file.write(QByteArray(4, '\0')) == 4;
+         }},
+        {"cut.wav", [](const QString& f) { return QFile::resize(f, 44 + 2 * 3 * 44100 / 2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeWav(path(c.file), 44100, 1, tone(46, 3000, 0, 0, 3.0)));
+        ASSERT_TRUE(c.damage(path(c.file)));
+        const ToolRun run = runTool({path(c.file), "-o", path("out.vra")});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QString seconds = QString::fromLatin1(c.file) == "cut.wav" ? "1.5" : "3.0";
+        EXPECT_TRUE(run.out.endsWith(QStringLiteral("1 of 91 tonewheels measured; not measured: 1-45, 47-91; the header of this recording "
+                                                    "is damaged; %1 s read\n")
+                                         .arg(seconds)))
+            << run.out.toStdString();
+        load(path("out.vra"));
+        EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), shownLevel(3000), 0.02 * shownLevel(3000));
+    }
+}
+
+// Calibrated against a recording of a 20 mV pp sine of amplitude 6000 made on the same input, a
+// tone of amplitude 3000 reads 10 mV, whatever the sound card's sensitivity.
+TEST_F(MeasureToolTest, CalibratesAgainstARecordingOfAKnownSine) {
+    std::vector<short> sine(static_cast<std::size_t>(3 * 44100));
+    for (std::size_t n = 0; n < sine.size(); ++n) sine[n] = static_cast<short>(std::lround(6000 * std::sin(2 * std::numbers::pi * 1000.0 * static_cast<double>(n) / 44100)));
+    ASSERT_TRUE(writeWav(path("sine.wav"), 44100, 1, sine));
+    ASSERT_TRUE(writeWav(path("tone.wav"), 44100, 1, tone(46, 3000, 0, 0, 3.0)));
+    const ToolRun run = runTool({path("tone.wav"), "-o", path("out.vra"), "--calibrate", path("sine.wav"), "--known-level", "20pp"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.out.endsWith(QStringLiteral("1 of 91 tonewheels measured; not measured: 1-45, 47-91; the recording is truncated\n")))
+    const QString date = QLocale::c().toString(QDate::currentDate(), QStringLiteral("d MMM yyyy"));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("; calibrated %1 against 20.0 mV pp: Input Gain 100.00, Fine Calib. 8.33\n").arg(date)))
         << run.out.toStdString();
     load(path("out.vra"));
-    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), shownLevel(3000), 0.02 * shownLevel(3000));
+    EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), 10.0, 0.1);
+
+    struct Refused {
+        QStringList arguments;
+        const char* says;
+    } const refusals[] = {
+        {{"--calibrate", path("tone.wav")}, "--calibrate and --known-level go together"},
+        {{"--calibrate", path("sine.wav"), "--known-level", "loud"}, "--known-level takes a level in mV above 0"},
+        {{"--calibrate", path("sine.wav"), "--known-level", "500"}, "without clipping"},
+    };
+    for (const Refused& r : refusals) {
+        const ToolRun refused = runTool(QStringList{path("tone.wav"), "-o", path("refused.vra")} + r.arguments);
+        EXPECT_NE(refused.exitCode, 0) << r.says;
+        EXPECT_TRUE(refused.err.contains(QLatin1String(r.says))) << refused.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("refused.vra"))) << r.says;
+    }
 }
 
 // A probe on one channel of a stereo recorder: the other channel cancels it when mixed.

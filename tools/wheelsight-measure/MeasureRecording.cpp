@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MeasureRecording.h"
 
+#include <QDate>
 #include <QImage>
 #include <set>
 #include <algorithm>
 
+#include "CalibrationRecording.h"
 #include "OutputFiles.h"
 
 #include "common/Notifier.h"
@@ -66,6 +68,17 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     if (QString problem = SamePathProblem(options); !problem.isEmpty()) return Failed(problem);
     QString error;
     const int channel = std::max(options.channel, 1) - 1;
+    CalibrationSliders sliders{options.gain, options.fine};
+    QString calibrationText;
+    if (!options.calibrationRecording.isEmpty()) {
+        const auto blocks = CalibrationBlocks(options.calibrationRecording, channel, options.gain, error);
+        if (!blocks) return Failed(error);
+        const CalibrationOutcome outcome = CalibrateInput(*blocks, options.calibrationLevel, sliders);
+        if (!outcome.sliders)
+            return Failed(QStringLiteral("The calibration recording %1: %2").arg(DisplayName(options.calibrationRecording), outcome.refusal));
+        sliders = *outcome.sliders;
+        calibrationText = CalibrationText({QString(), sliders, options.calibrationLevel, QDate::currentDate()});
+    }
     auto recording = RecordingFile::open(options.recording, channel, false, error);
     if (!recording) return Failed(error);
     // Mixing the channels would halve a probe's level, or cancel it.
@@ -76,10 +89,15 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     const std::int64_t frames = recording->frames();
     const int sourceRate = recording->sampleRate();
     const int channels = recording->channels();
-    const QString notice = recording->silencedNotice();
     QStringList remarks;
+    if (!calibrationText.isEmpty())
+        remarks.append(QStringLiteral("%1: Input Gain %2, Fine Calib. %3")
+                           .arg(calibrationText, QString::number(sliders.inputGain, 'f', 2), QString::number(sliders.fineCal, 'f', 2)));
     if (const QString conversion = recording->conversionNotice(); !conversion.isEmpty()) remarks.append(conversion);
+    if (const QString damaged = recording->damagedHeaderNotice(); !damaged.isEmpty()) remarks.append(damaged);
     if (recording->truncated()) remarks.append(QStringLiteral("the recording is truncated"));
+    // Owned by the device below; samples that are not numbers are counted as they are read.
+    const RecordingFile& file = *recording;
     for (const QString& path : {options.output, options.exportFile, options.report})
         if (!path.isEmpty())
             if (QString problem = CannotWrite(path); !problem.isEmpty()) return Failed(problem);
@@ -93,7 +111,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     PlainStopSwitch stop;
     PlainRefreshTimer timer;
     PlainGainSlider gain;
-    gain.level = options.gain;
+    gain.level = sliders.inputGain;
     ToolNotifier notifier;
     MeasuringSession session(engine, {stop, timer, gain}, notifier);
     session.resetTable();
@@ -112,7 +130,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     if (stop.on) return Failed(notifier.first.isEmpty() ? QStringLiteral("The recording could not be started.") : notifier.first);
     session.setSourceRate(sourceRate);
     session.setReportDetails(options.details);
-    const Controls controls{static_cast<float>(options.fine), options.shift, true, options.gain};
+    const Controls controls{static_cast<float>(sliders.fineCal), options.shift, true, sliders.inputGain};
 
     std::set<int> measured;
     const std::int64_t ticks = (frames + kSamplesPerTick - 1) / kSamplesPerTick;
@@ -128,7 +146,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
         return Failed(QStringLiteral("No tonewheel was recognised in the recording %1. Nothing was written.").arg(DisplayName(options.recording)));
 
     MeasureResult result;
-    result.notice = notice;
+    result.notice = file.silencedNotice();
     result.remarks = remarks;
     for (int tonewheel : measured) {
         if (tonewheel < table.rowCount())
@@ -143,7 +161,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     std::vector<OutputFile> outputs = {{options.output, [&table](const QString& path) { return SaveStringGrid(table, path); }}};
     if (!options.exportFile.isEmpty())
         outputs.push_back({options.exportFile, [&table](const QString& path) { return ExportScaledLevels(table, path); }});
-    const QString conditions = FormatConditionsLine({options.output, options.gain, options.fine, options.shift});
+    const QString conditions = FormatConditionsLine({options.output, sliders.inputGain, sliders.fineCal, options.shift, calibrationText});
     if (!options.report.isEmpty())
         outputs.push_back({options.report, [&](const QString& path) {
                                return session.writeReport(path, conditions, options.limits);

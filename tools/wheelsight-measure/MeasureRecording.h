@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "measurement/InputCalibration.h"
 #include "report/GeneratorReport.h"
 
 namespace ws {
@@ -25,6 +26,10 @@ struct MeasureOptions {
     double gain = 100.0; // "Input Gain", 0.000001 to 125
     double fine = 10.0;  // "Fine Calib.", -25 to 25
     double shift = 0.0;  // "Rec Shift", per cent, -50 to 50
+    // A recording of a steady sine of known level on the same input: when given, gain and fine
+    // are calibrated against it before the run (from the values above).
+    QString calibrationRecording;
+    KnownLevel calibrationLevel;
 };
 
 // One row of the table that received a measurement, with its texts as the table holds them.
@@ -40,7 +45,7 @@ struct MeasureResult {
     std::vector<MeasuredRow> rows;  // written into the table, by tonewheel
     std::vector<int> notWritten;    // measured, but the table has no such row
     QString notice = {};             // what the user should know of a successful run (samples that are not numbers)
-    QStringList remarks = {};        // for the summary: the recording was converted, or is truncated
+    QStringList remarks = {};        // for the summary: the calibration, the recording was converted, is truncated or its header damaged
 };
 
 inline constexpr double kSecondsPerTick = 0.06;

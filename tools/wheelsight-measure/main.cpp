@@ -11,6 +11,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "CalibrationRecording.h"
 #include "MeasureRecording.h"
 #include "measurement/Tonewheels.h"
 #include "report/ReportFiles.h"
@@ -87,6 +88,12 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
         {QStringLiteral("gain"), QStringLiteral("Input Gain, 0.000001 to 125 (default 100)."), QStringLiteral("G")},
         {QStringLiteral("fine"), QStringLiteral("Fine calibration, -25 to 25 (default 10)."), QStringLiteral("F")},
         {QStringLiteral("shift"), QStringLiteral("Rec Shift in per cent, -50 to 50 (default 0)."), QStringLiteral("S")},
+        {QStringLiteral("calibrate"),
+         QStringLiteral("Calibrate Input Gain and Fine Calib. first against this recording of a steady sine (30 Hz to 6 kHz) of known "
+                        "level, made on the same input; needs --known-level."),
+         QStringLiteral("SINE.wav")},
+        {QStringLiteral("known-level"), QStringLiteral("The level of the --calibrate sine in mV: 100 or 100pp peak to peak, 35.4rms RMS."),
+         QStringLiteral("LEVEL")},
         {QStringLiteral("report"), QStringLiteral("Also write the generator report, as CSV or PDF by the file's suffix."),
          QStringLiteral("REPORT.csv|REPORT.pdf")},
         {QStringLiteral("level-limit"), QStringLiteral("Report: flag levels more than this many dB off the reference (default 3)."),
@@ -104,7 +111,7 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     exitCode = kExitUsage;
     const QString usage = QStringLiteral(
         "usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
-        "[--channel N] [--gain G] [--fine F] [--shift S] [--report REPORT.csv|REPORT.pdf] "
+        "[--channel N] [--gain G] [--fine F] [--shift S] [--calibrate SINE.wav --known-level LEVEL] [--report REPORT.csv|REPORT.pdf] "
         "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB] [--details FILE.details] [--make TEXT] [--model TEXT] "
         "[--serial TEXT] [--owner TEXT] [--place TEXT] [--technician TEXT] [--date TEXT]");
     if (!parser.parse(arguments)) {
@@ -138,6 +145,20 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     }
 
     ws::MeasureOptions options;
+    if (parser.isSet(QStringLiteral("calibrate")) != parser.isSet(QStringLiteral("known-level"))) {
+        printError(QStringLiteral("--calibrate and --known-level go together: the recording of the sine and its level."));
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("calibrate"))) {
+        const std::optional<ws::KnownLevel> level = ws::ParseKnownLevel(parser.value(QStringLiteral("known-level")));
+        if (!level) {
+            printError(QStringLiteral("--known-level takes a level in mV above 0, as 100, 100pp or 35.4rms, not \"%1\".")
+                           .arg(parser.value(QStringLiteral("known-level"))));
+            return std::nullopt;
+        }
+        options.calibrationRecording = parser.value(QStringLiteral("calibrate"));
+        options.calibrationLevel = *level;
+    }
     options.recording = positional.front();
     options.output = parser.value(QStringLiteral("output"));
     options.startTable = parser.value(QStringLiteral("table"));

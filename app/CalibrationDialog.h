@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Actions > "Calibrate Input...": the user feeds a steady sine of known level into the input
+// device that records, enters the level (mV peak to peak, as the meter shows it, or RMS), and
+// the dialog measures it for 2 s and sets Fine Calib. (and Input Gain where Fine Calib. alone
+// cannot reach it) so that the reading equals it. The calibration is kept for the device, by
+// name, with its date.
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "measurement/InputCalibration.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+
+namespace ws {
+
+class Notifier;
+
+// What the dialog works with, wired by the main window.
+struct CalibrationControls {
+    // The newest 4096 samples of the recording; false when nothing records or STOP is on.
+    std::function<bool(CalibrationBlock&)> readBlock;
+    std::function<CalibrationSliders()> sliders;          // "Input Gain" and "Fine Calib." now
+    std::function<void(const CalibrationSliders&)> apply;  // sets both sliders
+    std::function<QString()> device;                      // the device that records, without "&"
+};
+
+class CalibrationDialog : public QDialog {
+    Q_OBJECT
+public:
+    CalibrationDialog(CalibrationControls controls, Notifier& notifier, QWidget* parent = nullptr);
+
+    // Starts the 2 s measurement with the level entered ("Measure").
+    void measure();
+
+private:
+    void tick();
+    void finish();
+
+    CalibrationControls controls_;
+    Notifier& notifier_;
+    QLabel* device_;
+    QDoubleSpinBox* level_;
+    QComboBox* unit_;
+    QLabel* result_;
+    QPushButton* measure_;
+    QTimer timer_;
+    std::vector<CalibrationBlock> blocks_;
+    int ticksLeft_ = 0;
+};
+
+// The calibration kept for device in the program's settings, if any.
+std::optional<InputCalibration> DeviceCalibration(const QString& device);
+
+// For printouts and reports: CalibrationText of device's calibration while the sliders still hold
+// its values; empty otherwise.
+QString CalibrationInUse(const QString& device, const CalibrationSliders& sliders);
+
+}  // namespace ws

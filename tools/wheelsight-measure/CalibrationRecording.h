@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A recording of the sine of known level, measured for the calibration as the program measures
+// its input: 2 s of the recording's blocks through the recording engine at the given Input Gain.
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "measurement/InputCalibration.h"
+
+namespace ws {
+
+// The blocks of the newest 4096 samples at each 60 ms tick of 2 s, from 0.5 s into channel (0 =
+// the first) of path, recorded with inputGain. Nothing, with a message in error, when the
+// recording cannot be read.
+std::optional<std::vector<CalibrationBlock>> CalibrationBlocks(const QString& path, int channel, double inputGain, QString& error);
+
+// "100" or "100pp" (mV peak to peak, as the meter shows), "35.4rms"; "mV" may follow the number.
+// Nothing when text is none of these.
+std::optional<KnownLevel> ParseKnownLevel(const QString& text);
+
+}  // namespace ws
