@@ -31,6 +31,7 @@
 #include "common/MenuMnemonics.h"
 #include "common/QPainterCanvas.h"
 #include "common/WindowPlacement.h"
+#include "graph/GraphHover.h"
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
@@ -226,6 +227,8 @@ void TForm12::buildControls() {
     DrawingBox = new PaintBox(AbPanel1);
     DrawingBox->setGeometry(10, 10, 766, 341);
     DrawingBox->setCursor(Qt::CrossCursor);
+    // Moves without a button show the values of the tonewheel under the pointer.
+    DrawingBox->setMouseTracking(true);
     DrawingBox->setBitmap(&graphBitmap_);
     connect(DrawingBox, &PaintBox::mouseDown, this, &TForm12::DrawingBoxMouseDown);
     connect(DrawingBox, &PaintBox::mouseMove, this, &TForm12::DrawingBoxMouseMove);
@@ -592,11 +595,13 @@ PointerButtons pointerButtons(Qt::MouseButtons held) {
 void TForm12::DrawingBoxMouseDown(Qt::MouseButton, Qt::MouseButtons Shift, QPoint position) {
     showGraphSelection(editing_.DrawingBoxMouseDown(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+    showGraphHover(position);
 }
 
 void TForm12::DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position) {
     showGraphSelection(editing_.DrawingBoxMouseMove(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+    showGraphHover(position);
 }
 
 void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons Shift, QPoint) {
@@ -608,6 +613,14 @@ void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& sele
     DrawingBox->update();
     LabelTGnum->setText(selection->LabelTGnum);
     LabelTGlevel->setText(selection->LabelTGlevel);
+}
+
+void TForm12::showGraphHover(QPoint position) {
+    const int tonewheel = DrawingBox->rect().contains(position) ? TonewheelUnderPointer(geometry_, position.x()) : 0;
+    if (tonewheel == 0)
+        StatusBar->clearMessage();
+    else
+        StatusBar->showMessage(GraphHoverText(table_, tonewheel));
 }
 
 void TForm12::PrintGraph1Click() {

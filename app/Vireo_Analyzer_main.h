@@ -171,6 +171,8 @@ private:
     void switchEditOff();
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
+    // Shows in the status bar the values of the tonewheel whose column is under the pointer.
+    void showGraphHover(QPoint position);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
     // Where the table window goes when no position of it is stored: beside or below this window
