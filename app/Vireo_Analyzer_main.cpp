@@ -656,6 +656,8 @@ void TForm12::ExportScaledLevelsText1Click() {
 void TForm12::ShowLevlelstable1Click() {
     tableWindow_->show();
     tableWindow_->raise();
+    // The keys go where the user asked to look: typing goes into the grid at once.
+    tableWindow_->activateWindow();
 }
 
 void TForm12::CloseAnalyzer1Click() { close(); }
