@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "app/AboutBox.h"
+#include "app/MainWindowLayout.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
@@ -48,6 +49,7 @@ namespace {
 
 constexpr int kClientWidth = 1106;
 constexpr int kClientHeight = 661;
+constexpr QPoint kDesignedPlace{50, 50};
 constexpr int kTickIntervalMs = 60;
 
 // A label centred in a lowered panel: the readouts of the VALID column.
@@ -133,9 +135,14 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     setFont(programFont());
     buildControls();
     buildMenu();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    setMinimumSize(950, 625);
-    move(50, 50);
+    // The designed client area, or more where the status bar takes more than the design left it:
+    // the controls and views keep their designed sizes in it. The views give up room down to the
+    // smallest window, which cuts nothing off.
+    const int statusHeight = StatusBar->sizeHint().height();
+    designedViewsArea_ = QSize(kClientWidth, std::max(kDesignedViewsArea.height(), kClientHeight - statusHeight));
+    resize(kClientWidth, designedViewsArea_.height() + statusHeight + menuBar()->sizeHint().height());
+    setMinimumSize(kClientWidth - kMostNarrowing, height());
+    move(kDesignedPlace);
     TimerRefresh.setInterval(kTickIntervalMs);
     connect(&TimerRefresh, &QTimer::timeout, this, &TForm12::TimerRefreshTimer);
 
@@ -222,10 +229,13 @@ void TForm12::buildControls() {
     SliderFineCal = slider(AbPanel4, QRect(116, 280, 83, 177), QStringLiteral("Fine Calib."), -25, 25, 10,
                            QStringLiteral("###"), QStringLiteral("Calibrate input level (fine)"));
 
+    // The views and what stands beside them follow the window's size (resizeEvent); built here
+    // as designed.
+    const MainWindowLayout designed = LayOutMainWindow(kDesignedViewsArea);
     AbPanel1 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel1->setGeometry(228, 7, 869, 361);
+    AbPanel1->setGeometry(designed.AbPanel1);
     DrawingBox = new PaintBox(AbPanel1);
-    DrawingBox->setGeometry(10, 10, 766, 341);
+    DrawingBox->setGeometry(designed.DrawingBox);
     DrawingBox->setCursor(Qt::CrossCursor);
     // Moves without a button show the values of the tonewheel under the pointer.
     DrawingBox->setMouseTracking(true);
@@ -250,26 +260,27 @@ void TForm12::buildControls() {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, colour.toQColor());
         label->setPalette(pal);
-        label->setGeometry(784, legendTop, 80, 18);
+        label->setGeometry(designed.legendLeft, legendTop, 80, 18);
         legendTop += 22;
+        legend_.push_back(label);
     }
 
-    AbRockerSwitchEdit = rocker(AbPanel1, QRect(784, 117, 75, 33), QStringLiteral("EDIT"), red, maroon, false,
+    AbRockerSwitchEdit = rocker(AbPanel1, designed.AbRockerSwitchEdit, QStringLiteral("EDIT"), red, maroon, false,
                                 QStringLiteral("Switch to edit mode so left mouse click will set level"));
-    SliderScale = slider(AbPanel1, QRect(784, 164, 75, 183), QStringLiteral("Rec Shift"), -50, 50, 0,
+    SliderScale = slider(AbPanel1, designed.SliderScale, QStringLiteral("Rec Shift"), -50, 50, 0,
                          QStringLiteral("##0"),
                          QStringLiteral("Scaling applied to all level measurements (shift complete recording up/down)"));
     connect(SliderScale, &ValueSlider::valueChanged, this, &TForm12::SliderScaleChange);
 
     AbPanel2 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel2->setGeometry(228, 375, 278, 200);
+    AbPanel2->setGeometry(designed.AbPanel2);
     PaintBoxScope = new PaintBox(AbPanel2);
-    PaintBoxScope->setGeometry(10, 10, 258, 180);
+    PaintBoxScope->setGeometry(designed.PaintBoxScope);
     PaintBoxScope->setBitmap(&scopeBitmap_);
     StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
 
     AbHMeterDeviation = new HorizontalMeter(client);
-    AbHMeterDeviation->setGeometry(228, 581, 278, 52);
+    AbHMeterDeviation->setGeometry(designed.AbHMeterDeviation);
     AbHMeterDeviation->setTitle(QStringLiteral("Frequ"));
     AbHMeterDeviation->setUnit(QStringLiteral("cent"));
     AbHMeterDeviation->setScale(-20, 20, 10, 5, QColor(0, 176, 0));
@@ -278,13 +289,13 @@ void TForm12::buildControls() {
                          QStringLiteral("Deviation of input frequency in cents (may fluctuate on low frequencies)"));
 
     AbPanel3 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel3->setGeometry(511, 375, 586, 258);
+    AbPanel3->setGeometry(designed.AbPanel3);
     PaintBoxFFT = new PaintBox(AbPanel3);
-    PaintBoxFFT->setGeometry(10, 10, 483, 238);
+    PaintBoxFFT->setGeometry(designed.PaintBoxFFT);
     PaintBoxFFT->setBitmap(&spectrumBitmap_);
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
-    LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), LogFFTswitchText(true), QColor(0, 255, 0),
+    LogFFTswitch = rocker(AbPanel3, designed.LogFFTswitch, LogFFTswitchText(true), QColor(0, 255, 0),
                           QColor(0, 64, 0), true,
                           QStringLiteral("Set FFT analyzer to linear (frequency) or logarithmic (octave) display"));
     connect(LogFFTswitch, &RockerSwitch::clicked, this, &TForm12::LogFFTswitch_Click);
@@ -379,13 +390,10 @@ void TForm12::FormCreate() {
     // Reads its own settings; owned here, shown at the end of start-up.
     tableWindow_ = std::make_unique<TForm13>(table_, notifier_, std::move(fileChooser_), std::move(unsavedChangesQuestion_),
                                              std::move(openAnywayQuestion_));
-    if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
-    // It stays above this window as a tool window of it, but is no child widget of it: a child
-    // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
-    // windows (so that neither prints), Alt+F would open this window's menu. Made a window only
-    // after it was placed: moved later, it would stand off by its frame.
-    tableWindow_->winId();
-    tableWindow_->windowHandle()->setTransientParent(windowHandle());
+    // An ordinary window of its own, which this window can be raised over, and no child widget
+    // of it: a child window shares this window's shortcuts, and Ctrl+P there would be claimed by
+    // both windows (so that neither prints), Alt+F would open this window's menu.
+    if (!tableWindow_->hasStoredPosition()) placeWindowsAtFirstStart();
     tableWindow_->setLastTableName(settings_.LastTableUsed);
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
@@ -401,7 +409,7 @@ void TForm12::FormCreate() {
     SliderScale->setValue(0);
     state_.RescalePending = true;
 
-    // The views keep these sizes for the whole run.
+    // Made again at the new size whenever the window's size changes the views' (resizeEvent).
     graphBitmap_ = makeViewBitmap(DrawingBox->width(), DrawingBox->height());
     scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
     spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
@@ -446,7 +454,7 @@ std::optional<RecoveredTable> TForm12::askToRestore() {
     return std::nullopt;
 }
 
-QPoint TForm12::tableWindowFirstPlace() const {
+void TForm12::placeWindowsAtFirstStart() {
     // A frame whose size the window manager has not told yet is taken as the window with a
     // title bar and thin borders.
     const auto framed = [](const QWidget& window) {
@@ -462,7 +470,24 @@ QPoint TForm12::tableWindowFirstPlace() const {
                                                DrawingBox, AbRockerSwitchEdit, SliderScale, PaintBoxScope,
                                                AbHMeterDeviation, PaintBoxFFT, LogFFTswitch})
         instruments.append(QRect(instrument->mapToGlobal(QPoint(0, 0)), instrument->size()));
-    return PlaceBeside(framed(*this), framed(*tableWindow_).size(), screen()->availableGeometry(), instruments);
+    const QRect mainFrame = framed(*this);
+    // A place of this window that the user chose stays; only one at the designed place (the first
+    // start) makes room for the table on a small screen.
+    if (QPoint(settings_.MainFormLeft, settings_.MainFormTop) != kDesignedPlace) {
+        tableWindow_->move(PlaceBeside(mainFrame, framed(*tableWindow_).size(), screen()->availableGeometry(), instruments));
+        return;
+    }
+    const QSize mainBorders = mainFrame.size() - size();
+    const QSize tableFrame = framed(*tableWindow_).size();
+    const QSize tableBorders = tableFrame - tableWindow_->size();
+    const FirstPlaces places = ArrangeFirstStart(screen()->availableGeometry(), mainFrame, minimumWidth() + mainBorders.width(),
+                                                 tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instruments);
+    if (places.main != mainFrame) {
+        resize(places.main.size() - mainBorders);
+        move(places.main.topLeft());
+    }
+    tableWindow_->resize(places.table.size() - tableBorders);
+    tableWindow_->move(places.table.topLeft());
 }
 
 void TForm12::fillInputDeviceMenu(const std::vector<InputDeviceItem>& items) {
@@ -524,8 +549,36 @@ void TForm12::closeEvent(QCloseEvent* event) {
             recovery_->writeNow();
         shutDown_ = true;
         FormDestroy();
+        // Closing this window ends the program: the table window, an ordinary window of its
+        // own, would otherwise keep it running.
+        tableWindow_->hide();
     }
     event->accept();
+}
+
+void TForm12::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const MainWindowLayout l = LayOutMainWindow(centralWidget()->size(), designedViewsArea_);
+    AbPanel1->setGeometry(l.AbPanel1);
+    DrawingBox->setGeometry(l.DrawingBox);
+    for (QLabel* label : legend_) label->move(l.legendLeft, label->y());
+    AbRockerSwitchEdit->setGeometry(l.AbRockerSwitchEdit);
+    SliderScale->setGeometry(l.SliderScale);
+    AbPanel2->setGeometry(l.AbPanel2);
+    PaintBoxScope->setGeometry(l.PaintBoxScope);
+    AbHMeterDeviation->setGeometry(l.AbHMeterDeviation);
+    AbPanel3->setGeometry(l.AbPanel3);
+    PaintBoxFFT->setGeometry(l.PaintBoxFFT);
+    LogFFTswitch->setGeometry(l.LogFFTswitch);
+    // Before start-up made them there is nothing to make again. The graph is drawn at once; the
+    // scope and the spectrum show their next tick, blank until then.
+    if (graphBitmap_.isNull()) return;
+    if (graphBitmap_.size() != DrawingBox->size()) {
+        graphBitmap_ = makeViewBitmap(DrawingBox->width(), DrawingBox->height());
+        screenGraph_.Draw(state_.SelectedTonewheel, table_);
+    }
+    if (scopeBitmap_.size() != PaintBoxScope->size()) scopeBitmap_ = makeViewBitmap(PaintBoxScope->width(), PaintBoxScope->height());
+    if (spectrumBitmap_.size() != PaintBoxFFT->size()) spectrumBitmap_ = makeViewBitmap(PaintBoxFFT->width(), PaintBoxFFT->height());
 }
 
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "app/MainWindowSettings.h"
 #include "app/StartOptions.h"
@@ -79,7 +80,8 @@ public:
     // Keeps the table's unsaved changes in the recovery file; made by start-up.
     TableRecovery* recovery() const { return recovery_.get(); }
 
-    // Off-screen views, created once at start-up with the sizes of their paint boxes.
+    // Off-screen views, created at start-up with the sizes of their paint boxes and made again
+    // when the window's size changes those.
     const QImage& GraphBitmap() const { return graphBitmap_; }
     const QImage& ScopeBitmap() const { return scopeBitmap_; }
     const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
@@ -157,6 +159,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Lays out the views for the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
@@ -175,9 +179,11 @@ private:
     void showGraphHover(QPoint position);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
-    // Where the table window goes when no position of it is stored: beside or below this window
-    // where there is room on its screen, else where it covers the fewest instruments.
-    QPoint tableWindowFirstPlace() const;
+    // Places both windows when no position of the table window is stored: the designed places
+    // with the table beside or below this window where there is room on its screen; on a smaller
+    // screen this window at the top left, narrowed, and the table beside it (ArrangeFirstStart).
+    // A stored place of this window stays, and the table goes where PlaceBeside puts it.
+    void placeWindowsAtFirstStart();
     // Fills "Input Device" with the items that device selection made.
     void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
     // Gives each device of "Input Device" whose rate is known a status-bar hint naming it.
@@ -216,6 +222,8 @@ private:
     // Destroyed before the table it shows.
     std::unique_ptr<TForm13> tableWindow_;
     QActionGroup* inputDevices_ = nullptr;
+    std::vector<QLabel*> legend_;  // the graph's legend, children of AbPanel1
+    QSize designedViewsArea_;      // the client area without the bars at the designed window size
     std::unique_ptr<AboutBox> aboutBox_;
     std::unique_ptr<TableRecovery> recovery_;
     bool shutDown_ = false;

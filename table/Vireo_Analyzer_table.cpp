@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <algorithm>
 #include <optional>
 
 #include "common/DesignPalette.h"
@@ -37,10 +38,11 @@ const QString kHeightKey = QStringLiteral("TableFormHeight");
 const QString kRecentKey = QStringLiteral("RecentTables");
 const QString kLastFolderKey = QStringLiteral("LastFolderUsed");
 
-// Pixels. The width is fixed: it fits the grid's columns and its scroll bar.
+// Pixels. The designed width fits the grid's columns and its scroll bar.
 constexpr int kClientWidth = 736;
 constexpr int kGridHeight = 346;
 constexpr int kMinimumHeight = 200;
+constexpr int kMinimumWidth = 300;
 constexpr int kDesignedLeft = 10;
 constexpr int kDesignedTop = 10;
 
@@ -51,7 +53,7 @@ QSettings windowSettings() { return QSettings(QStringLiteral("Lindqvark"), QStri
 TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChooser> chooser,
                  std::unique_ptr<UnsavedChangesQuestion> question, std::unique_ptr<OpenAnywayQuestion> openAnyway,
                  QWidget* parent)
-    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent),
       StringGridLevels(new LevelGridView(table, this)), table_(table), notifier_(notifier),
       chooser_(chooser ? std::move(chooser) : std::make_unique<QtFileChooser>(this)),
       question_(question ? std::move(question) : std::make_unique<QtUnsavedChangesQuestion>(this)),
@@ -77,8 +79,10 @@ TForm13::TForm13(LevelTable& table, Notifier& notifier, std::unique_ptr<FileChoo
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(LabelMeasured);
 
-    setFixedWidth(kClientWidth);
-    setMinimumHeight(kMinimumHeight);
+    // As wide as designed where the screen has room; narrower on a small screen, where the
+    // columns right of the view scroll into it.
+    setMaximumWidth(kClientWidth);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     move(kDesignedLeft, kDesignedTop);
     readWindowSettings();
@@ -372,8 +376,14 @@ void TForm13::readWindowSettings() {
     const QScreen* screen = QGuiApplication::screenAt(corner);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     int clientHeight = height.value_or(this->height());
-    if (screen != nullptr) clientHeight = HeightOnScreen(clientHeight, screen->availableGeometry());
-    resize(width(), clientHeight);
+    int clientWidth = width();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        clientHeight = HeightOnScreen(clientHeight, area);
+        // Beside a window on a small screen it was narrowed to fit; so it opens again.
+        clientWidth = std::clamp(area.right() + 1 - corner.x(), minimumWidth(), clientWidth);
+    }
+    resize(clientWidth, clientHeight);
     move(TitleBarOnScreen(QRect(corner, size() + QSize(0, kTitleBarHeight)), AvailableScreenAreas()));
 }
 
