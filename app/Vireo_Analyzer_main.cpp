@@ -103,6 +103,15 @@ RockerSwitch* rocker(QWidget* parent, const QRect& place, const QString& caption
     return r;
 }
 
+// A window's frame; one whose size the window manager has not told yet is taken as the window
+// with a title bar and thin borders.
+QRect framedWindow(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry()) return frame;
+    constexpr int border = 4;
+    return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
+}
+
 QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
                   const QString& hint) {
     QAction* item = menu->addAction(caption);
@@ -393,7 +402,13 @@ void TForm12::FormCreate() {
     // An ordinary window of its own, which this window can be raised over, and no child widget
     // of it: a child window shares this window's shortcuts, and Ctrl+P there would be claimed by
     // both windows (so that neither prints), Alt+F would open this window's menu.
-    if (!tableWindow_->hasStoredPosition()) placeWindowsAtFirstStart();
+    // A stored place of this window stays, and the table goes where PlaceBeside puts it, placed
+    // before it is first shown: only then does the window manager put the frame where it was
+    // left. Only this window at the designed place (the first start) makes room for the table on
+    // a small screen, once both are shown (placeWindowsAtFirstStart).
+    const bool mainAtDesignedPlace = QPoint(settings_.MainFormLeft, settings_.MainFormTop) == kDesignedPlace;
+    if (!tableWindow_->hasStoredPosition() && !mainAtDesignedPlace) tableWindow_->move(tableWindowPlaceBeside());
+    const bool firstPlacing = !tableWindow_->hasStoredPosition() && mainAtDesignedPlace;
     tableWindow_->setLastTableName(settings_.LastTableUsed);
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
@@ -428,6 +443,9 @@ void TForm12::FormCreate() {
     show();
     // Showing it the first time loads the table file LastTableName, if there is one.
     tableWindow_->show();
+    // Placed once shown: a window not yet shown is placed by its client area, which the window
+    // manager's frame then pushes down by the title bar.
+    if (firstPlacing) placeWindowsAtFirstStart();
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
     table_.history().clear();
@@ -454,15 +472,11 @@ std::optional<RecoveredTable> TForm12::askToRestore() {
     return std::nullopt;
 }
 
-void TForm12::placeWindowsAtFirstStart() {
-    // A frame whose size the window manager has not told yet is taken as the window with a
-    // title bar and thin borders.
-    const auto framed = [](const QWidget& window) {
-        const QRect frame = window.frameGeometry();
-        if (frame != window.geometry()) return frame;
-        constexpr int border = 4;
-        return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
-    };
+QPoint TForm12::tableWindowPlaceBeside() const {
+    return PlaceBeside(framedWindow(*this), framedWindow(*tableWindow_).size(), screen()->availableGeometry(), instrumentAreas());
+}
+
+QList<QRect> TForm12::instrumentAreas() const {
     QList<QRect> instruments;
     for (const QWidget* instrument :
          std::initializer_list<const QWidget*>{Ab120Meter1, LED_Valid, PanelFrequ, PanelTGnum, PanelTGlevel,
@@ -470,18 +484,16 @@ void TForm12::placeWindowsAtFirstStart() {
                                                DrawingBox, AbRockerSwitchEdit, SliderScale, PaintBoxScope,
                                                AbHMeterDeviation, PaintBoxFFT, LogFFTswitch})
         instruments.append(QRect(instrument->mapToGlobal(QPoint(0, 0)), instrument->size()));
-    const QRect mainFrame = framed(*this);
-    // A place of this window that the user chose stays; only one at the designed place (the first
-    // start) makes room for the table on a small screen.
-    if (QPoint(settings_.MainFormLeft, settings_.MainFormTop) != kDesignedPlace) {
-        tableWindow_->move(PlaceBeside(mainFrame, framed(*tableWindow_).size(), screen()->availableGeometry(), instruments));
-        return;
-    }
+    return instruments;
+}
+
+void TForm12::placeWindowsAtFirstStart() {
+    const QRect mainFrame = framedWindow(*this);
     const QSize mainBorders = mainFrame.size() - size();
-    const QSize tableFrame = framed(*tableWindow_).size();
+    const QSize tableFrame = framedWindow(*tableWindow_).size();
     const QSize tableBorders = tableFrame - tableWindow_->size();
     const FirstPlaces places = ArrangeFirstStart(screen()->availableGeometry(), mainFrame, minimumWidth() + mainBorders.width(),
-                                                 tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instruments);
+                                                 tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instrumentAreas());
     if (places.main != mainFrame) {
         resize(places.main.size() - mainBorders);
         move(places.main.topLeft());

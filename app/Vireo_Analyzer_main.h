@@ -182,8 +182,12 @@ private:
     // Places both windows when no position of the table window is stored: the designed places
     // with the table beside or below this window where there is room on its screen; on a smaller
     // screen this window at the top left, narrowed, and the table beside it (ArrangeFirstStart).
-    // A stored place of this window stays, and the table goes where PlaceBeside puts it.
+    // Run once both windows are shown.
     void placeWindowsAtFirstStart();
+    // Where the table window goes beside or below this one, where it covers the fewest instruments.
+    QPoint tableWindowPlaceBeside() const;
+    // The instruments' places on the screen.
+    QList<QRect> instrumentAreas() const;
     // Fills "Input Device" with the items that device selection made.
     void fillInputDeviceMenu(const std::vector<InputDeviceItem>& items);
     // Gives each device of "Input Device" whose rate is known a status-bar hint naming it.
