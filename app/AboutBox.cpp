@@ -16,7 +16,6 @@
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
 #include "app/widgets/BevelPanel.h"
-#include "common/NumberFormat.h"
 
 namespace ws {
 namespace {
@@ -108,7 +107,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     title->setPalette(grey);
     title->setGeometry(322, 20, 240, 36);
 
-    version_ = new QLabel(FormatFloat(u"Version #0.##", kProgramVersion), panel);
+    version_ = new QLabel(QStringLiteral("Version ") + programVersion(), panel);
     QFont versionFont = font();
     versionFont.setBold(true);
     version_->setFont(versionFont);

@@ -17,6 +17,7 @@
 #include "app/AboutBox.h"
 #include "app/CalibrationDialog.h"
 #include "app/InputDeviceMenu.h"
+#include "app/MainWindowLayout.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
@@ -32,6 +33,7 @@
 #include "common/MenuMnemonics.h"
 #include "common/QPainterCanvas.h"
 #include "common/WindowPlacement.h"
+#include "graph/GraphHover.h"
 #include "graph/QtGraphPrinting.h"
 #include "graph/ScreenGraph.h"
 #include "measurement/SpectrumAnalysis.h"
@@ -49,6 +51,7 @@ namespace {
 
 constexpr int kClientWidth = 1106;
 constexpr int kClientHeight = 661;
+constexpr QPoint kDesignedPlace{50, 50};
 constexpr int kTickIntervalMs = 60;
 constexpr std::chrono::milliseconds kStartDeviceListWait{300};
 
@@ -103,6 +106,15 @@ RockerSwitch* rocker(QWidget* parent, const QRect& place, const QString& caption
     return r;
 }
 
+// A window's frame; one whose size the window manager has not told yet is taken as the window
+// with a title bar and thin borders.
+QRect framedWindow(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry()) return frame;
+    constexpr int border = 4;
+    return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
+}
+
 QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
                   const QString& hint) {
     QAction* item = menu->addAction(caption);
@@ -143,9 +155,14 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     session_->document().useDialogs({std::move(services.fileChooser), std::move(services.unsavedChangesQuestion),
                                      std::move(services.openAnywayQuestion)});
     buildMenu();
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    setMinimumSize(950, 625);
-    move(50, 50);
+    // The designed client area, or more where the status bar takes more than the design left it:
+    // the controls and views keep their designed sizes in it. The views give up room down to the
+    // smallest window, which cuts nothing off.
+    const int statusHeight = StatusBar->sizeHint().height();
+    designedViewsArea_ = QSize(kClientWidth, std::max(kDesignedViewsArea.height(), kClientHeight - statusHeight));
+    resize(kClientWidth, designedViewsArea_.height() + statusHeight + menuBar()->sizeHint().height());
+    setMinimumSize(kClientWidth - kMostNarrowing, height());
+    move(kDesignedPlace);
     DrawingBox->setBitmap(&session_->GraphBitmap());
     PaintBoxScope->setBitmap(&session_->ScopeBitmap());
     PaintBoxFFT->setBitmap(&session_->SpectrumBitmap());
@@ -222,11 +239,16 @@ void TForm12::buildControls() {
     SliderFineCal = slider(AbPanel4, QRect(116, 280, 83, 177), QStringLiteral("Fine Calib."), -25, 25, 10,
                            QStringLiteral("###"), QStringLiteral("Calibrate input level (fine)"));
 
+    // The views and what stands beside them follow the window's size (resizeEvent); built here
+    // as designed.
+    const MainWindowLayout designed = LayOutMainWindow(kDesignedViewsArea);
     AbPanel1 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel1->setGeometry(228, 7, 869, 361);
+    AbPanel1->setGeometry(designed.AbPanel1);
     DrawingBox = new PaintBox(AbPanel1);
-    DrawingBox->setGeometry(10, 10, 766, 341);
+    DrawingBox->setGeometry(designed.DrawingBox);
     DrawingBox->setCursor(Qt::CrossCursor);
+    // Moves without a button show the values of the tonewheel under the pointer.
+    DrawingBox->setMouseTracking(true);
     connect(DrawingBox, &PaintBox::mouseDown, this, &TForm12::DrawingBoxMouseDown);
     connect(DrawingBox, &PaintBox::mouseMove, this, &TForm12::DrawingBoxMouseMove);
     connect(DrawingBox, &PaintBox::mouseUp, this, &TForm12::DrawingBoxMouseUp);
@@ -247,25 +269,26 @@ void TForm12::buildControls() {
         QPalette pal = label->palette();
         pal.setColor(QPalette::WindowText, colour.toQColor());
         label->setPalette(pal);
-        label->setGeometry(784, legendTop, 80, 18);
+        label->setGeometry(designed.legendLeft, legendTop, 80, 18);
         legendTop += 22;
+        legend_.push_back(label);
     }
 
-    AbRockerSwitchEdit = rocker(AbPanel1, QRect(784, 117, 75, 33), QStringLiteral("EDIT"), red, maroon, false,
+    AbRockerSwitchEdit = rocker(AbPanel1, designed.AbRockerSwitchEdit, QStringLiteral("EDIT"), red, maroon, false,
                                 QStringLiteral("Switch to edit mode so left mouse click will set level"));
-    SliderScale = slider(AbPanel1, QRect(784, 164, 75, 183), QStringLiteral("Rec Shift"), -50, 50, 0,
+    SliderScale = slider(AbPanel1, designed.SliderScale, QStringLiteral("Rec Shift"), -50, 50, 0,
                          QStringLiteral("##0"),
                          QStringLiteral("Scaling applied to all level measurements (shift complete recording up/down)"));
     connect(SliderScale, &ValueSlider::valueChanged, this, &TForm12::SliderScaleChange);
 
     AbPanel2 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel2->setGeometry(228, 375, 278, 200);
+    AbPanel2->setGeometry(designed.AbPanel2);
     PaintBoxScope = new PaintBox(AbPanel2);
-    PaintBoxScope->setGeometry(10, 10, 258, 180);
+    PaintBoxScope->setGeometry(designed.PaintBoxScope);
     StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
 
     AbHMeterDeviation = new HorizontalMeter(client);
-    AbHMeterDeviation->setGeometry(228, 581, 278, 52);
+    AbHMeterDeviation->setGeometry(designed.AbHMeterDeviation);
     AbHMeterDeviation->setTitle(QStringLiteral("Frequ"));
     AbHMeterDeviation->setUnit(QStringLiteral("cent"));
     AbHMeterDeviation->setScale(-20, 20, 10, 5, QColor(0, 176, 0));
@@ -274,12 +297,12 @@ void TForm12::buildControls() {
                          QStringLiteral("Deviation of input frequency in cents (may fluctuate on low frequencies)"));
 
     AbPanel3 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel3->setGeometry(511, 375, 586, 258);
+    AbPanel3->setGeometry(designed.AbPanel3);
     PaintBoxFFT = new PaintBox(AbPanel3);
-    PaintBoxFFT->setGeometry(10, 10, 483, 238);
+    PaintBoxFFT->setGeometry(designed.PaintBoxFFT);
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
-    LogFFTswitch = rocker(AbPanel3, QRect(500, 110, 76, 33), LogFFTswitchText(true), QColor(0, 255, 0),
+    LogFFTswitch = rocker(AbPanel3, designed.LogFFTswitch, LogFFTswitchText(true), QColor(0, 255, 0),
                           QColor(0, 64, 0), true,
                           QStringLiteral("Set FFT analyzer to linear (frequency) or logarithmic (octave) display"));
     connect(LogFFTswitch, &RockerSwitch::clicked, this, &TForm12::LogFFTswitch_Click);
@@ -367,13 +390,16 @@ void TForm12::FormCreate() {
     SliderFineCal->setValue(settings.InputFine);
 
     tableWindow_ = std::make_unique<TForm13>(session_->document(), settings.TableForm);
-    if (!tableWindow_->hasStoredPosition()) tableWindow_->move(tableWindowFirstPlace());
-    // It stays above this window as a tool window of it, but is no child widget of it: a child
-    // tool window shares this window's shortcuts, and Ctrl+P there would be claimed by both
-    // windows (so that neither prints), Alt+F would open this window's menu. Made a window only
-    // after it was placed: moved later, it would stand off by its frame.
-    tableWindow_->winId();
-    tableWindow_->windowHandle()->setTransientParent(windowHandle());
+    // An ordinary window of its own, which this window can be raised over, and no child widget
+    // of it: a child window shares this window's shortcuts, and Ctrl+P there would be claimed by
+    // both windows (so that neither prints), Alt+F would open this window's menu.
+    // A stored place of this window stays, and the table goes where PlaceBeside puts it, placed
+    // before it is first shown: only then does the window manager put the frame where it was
+    // left. Only this window at the designed place (the first start) makes room for the table on
+    // a small screen, once both are shown (placeWindowsAtFirstStart).
+    const bool mainAtDesignedPlace = QPoint(settings.MainFormLeft, settings.MainFormTop) == kDesignedPlace;
+    if (!tableWindow_->hasStoredPosition() && !mainAtDesignedPlace) tableWindow_->move(tableWindowPlaceBeside());
+    const bool firstPlacing = !tableWindow_->hasStoredPosition() && mainAtDesignedPlace;
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
     connect(tableWindow_.get(), &TForm13::copyToReferenceRequested, this, &TForm12::CopytoReference1Click);
@@ -385,7 +411,7 @@ void TForm12::FormCreate() {
     SliderScale->setValue(0);
     state.RescalePending = true;
 
-    // The views keep these sizes for the whole run.
+    // Made again at the new size whenever the window's size changes the views' (resizeEvent).
     session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size());
 
     if (!session_->capture().CheckLibraryVersion()) return;
@@ -403,6 +429,9 @@ void TForm12::FormCreate() {
     show();
     tableWindow_->show();
     session_->document().openLastTable();
+    // Placed once shown: a window not yet shown is placed by its client area, which the window
+    // manager's frame then pushes down by the title bar.
+    if (firstPlacing) placeWindowsAtFirstStart();
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
     session_->table().history().clear();
@@ -424,15 +453,11 @@ std::optional<RecoveredTable> TForm12::askToRestore() {
     return std::nullopt;
 }
 
-QPoint TForm12::tableWindowFirstPlace() const {
-    // A frame whose size the window manager has not told yet is taken as the window with a
-    // title bar and thin borders.
-    const auto framed = [](const QWidget& window) {
-        const QRect frame = window.frameGeometry();
-        if (frame != window.geometry()) return frame;
-        constexpr int border = 4;
-        return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
-    };
+QPoint TForm12::tableWindowPlaceBeside() const {
+    return PlaceBeside(framedWindow(*this), framedWindow(*tableWindow_).size(), screen()->availableGeometry(), instrumentAreas());
+}
+
+QList<QRect> TForm12::instrumentAreas() const {
     QList<QRect> instruments;
     for (const QWidget* instrument :
          std::initializer_list<const QWidget*>{Ab120Meter1, LED_Valid, PanelFrequ, PanelTGnum, PanelTGlevel,
@@ -440,7 +465,22 @@ QPoint TForm12::tableWindowFirstPlace() const {
                                                DrawingBox, AbRockerSwitchEdit, SliderScale, PaintBoxScope,
                                                AbHMeterDeviation, PaintBoxFFT, LogFFTswitch})
         instruments.append(QRect(instrument->mapToGlobal(QPoint(0, 0)), instrument->size()));
-    return PlaceBeside(framed(*this), framed(*tableWindow_).size(), screen()->availableGeometry(), instruments);
+    return instruments;
+}
+
+void TForm12::placeWindowsAtFirstStart() {
+    const QRect mainFrame = framedWindow(*this);
+    const QSize mainBorders = mainFrame.size() - size();
+    const QSize tableFrame = framedWindow(*tableWindow_).size();
+    const QSize tableBorders = tableFrame - tableWindow_->size();
+    const FirstPlaces places = ArrangeFirstStart(screen()->availableGeometry(), mainFrame, minimumWidth() + mainBorders.width(),
+                                                 tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instrumentAreas());
+    if (places.main != mainFrame) {
+        resize(places.main.size() - mainBorders);
+        move(places.main.topLeft());
+    }
+    tableWindow_->resize(places.table.size() - tableBorders);
+    tableWindow_->move(places.table.topLeft());
 }
 
 void TForm12::FormDestroy() {
@@ -476,6 +516,9 @@ void TForm12::closeEvent(QCloseEvent* event) {
         // Saved or discarded when asked; kept for the next start when nobody was asked.
         shutDown_ = true;
         FormDestroy();
+        // Closing this window ends the program: the table window, an ordinary window of its
+        // own, would otherwise keep it running.
+        if (tableWindow_) tableWindow_->hide();
     }
     event->accept();
 }
@@ -483,6 +526,26 @@ void TForm12::closeEvent(QCloseEvent* event) {
 void TForm12::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) session_->endStroke();
+}
+
+void TForm12::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    const MainWindowLayout l = LayOutMainWindow(centralWidget()->size(), designedViewsArea_);
+    AbPanel1->setGeometry(l.AbPanel1);
+    DrawingBox->setGeometry(l.DrawingBox);
+    for (QLabel* label : legend_) label->move(l.legendLeft, label->y());
+    AbRockerSwitchEdit->setGeometry(l.AbRockerSwitchEdit);
+    SliderScale->setGeometry(l.SliderScale);
+    AbPanel2->setGeometry(l.AbPanel2);
+    PaintBoxScope->setGeometry(l.PaintBoxScope);
+    AbHMeterDeviation->setGeometry(l.AbHMeterDeviation);
+    AbPanel3->setGeometry(l.AbPanel3);
+    PaintBoxFFT->setGeometry(l.PaintBoxFFT);
+    LogFFTswitch->setGeometry(l.LogFFTswitch);
+    // Before start-up made them there is nothing to make again. The graph is drawn at once; the
+    // scope and the spectrum show their next tick, blank until then.
+    if (!session_ || session_->GraphBitmap().isNull()) return;
+    session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size());
 }
 
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
@@ -568,11 +631,13 @@ PointerButtons pointerButtons(Qt::MouseButtons held) {
 void TForm12::DrawingBoxMouseDown(Qt::MouseButton, Qt::MouseButtons Shift, QPoint position) {
     showGraphSelection(session_->editing().DrawingBoxMouseDown(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+    showGraphHover(position);
 }
 
 void TForm12::DrawingBoxMouseMove(Qt::MouseButtons Shift, QPoint position) {
     showGraphSelection(session_->editing().DrawingBoxMouseMove(pointerButtons(Shift), position.x(), position.y(),
                                                     AbRockerSwitchEdit->isChecked(), SliderScale->value()));
+    showGraphHover(position);
 }
 
 void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons Shift, QPoint) {
@@ -584,6 +649,14 @@ void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& sele
     DrawingBox->update();
     LabelTGnum->setText(selection->LabelTGnum);
     LabelTGlevel->setText(selection->LabelTGlevel);
+}
+
+void TForm12::showGraphHover(QPoint position) {
+    const int tonewheel = DrawingBox->rect().contains(position) ? TonewheelUnderPointer(session_->geometry(), position.x()) : 0;
+    if (tonewheel == 0)
+        StatusBar->clearMessage();
+    else
+        StatusBar->showMessage(GraphHoverText(session_->table(), tonewheel));
 }
 
 void TForm12::PrintGraph1Click() {
@@ -618,6 +691,8 @@ void TForm12::ExportScaledLevelsText1Click() {
 void TForm12::ShowLevlelstable1Click() {
     tableWindow_->show();
     tableWindow_->raise();
+    // The keys go where the user asked to look: typing goes into the grid at once.
+    tableWindow_->activateWindow();
 }
 
 void TForm12::CloseAnalyzer1Click() { close(); }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 #include "app/StartOptions.h"
 #include "graph/GraphEditing.h"
@@ -74,7 +75,8 @@ public:
     // Keeps the table's unsaved changes in the recovery file; made by start-up.
     TableRecovery* recovery() const { return session_->recovery(); }
 
-    // Off-screen views, created once at start-up with the sizes of their paint boxes.
+    // Off-screen views, created at start-up with the sizes of their paint boxes and made again
+    // when the window's size changes those.
     const QImage& GraphBitmap() const { return session_->GraphBitmap(); }
     const QImage& ScopeBitmap() const { return session_->ScopeBitmap(); }
     const QImage& SpectrumBitmap() const { return session_->SpectrumBitmap(); }
@@ -157,6 +159,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // A window that is no longer active ends an open graph stroke: its release may go elsewhere.
     void changeEvent(QEvent* event) override;
+    // Lays out the views for the new size.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
@@ -173,11 +177,19 @@ private:
     void switchEditOff();
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
+    // Shows in the status bar the values of the tonewheel whose column is under the pointer.
+    void showGraphHover(QPoint position);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
-    // Where the table window goes when no position of it is stored: beside or below this window
-    // where there is room on its screen, else where it covers the fewest instruments.
-    QPoint tableWindowFirstPlace() const;
+    // Places both windows when no position of the table window is stored: the designed places
+    // with the table beside or below this window where there is room on its screen; on a smaller
+    // screen this window at the top left, narrowed, and the table beside it (ArrangeFirstStart).
+    // Run once both windows are shown.
+    void placeWindowsAtFirstStart();
+    // Where the table window goes beside or below this one, where it covers the fewest instruments.
+    QPoint tableWindowPlaceBeside() const;
+    // The instruments' places on the screen.
+    QList<QRect> instrumentAreas() const;
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
     // Sets Input Gain and Fine Calib. to a calibration's values.
@@ -195,6 +207,8 @@ private:
     // Destroyed before the session whose table it shows.
     std::unique_ptr<TForm13> tableWindow_;
     std::unique_ptr<InputDeviceMenu> inputDeviceMenu_;
+    std::vector<QLabel*> legend_;  // the graph's legend, children of AbPanel1
+    QSize designedViewsArea_;      // the client area without the bars at the designed window size
     std::unique_ptr<AboutBox> aboutBox_;
     bool shutDown_ = false;
     bool askBeforeClosing_ = true;

@@ -97,6 +97,23 @@ QPoint PlaceBeside(const QRect& beside, const QSize& size, const QRect& screen, 
     return bestPlace;
 }
 
+FirstPlaces ArrangeFirstStart(const QRect& screen, const QRect& main, int mainMinimumWidth, QSize table, int tableMinimumWidth,
+                              const QList<QRect>& instruments) {
+    const QPoint beside = PlaceBeside(main, table, screen, instruments);
+    const QRect besideFrame(beside, table);
+    if (screen.contains(main) && screen.contains(besideFrame) && !besideFrame.intersects(main)) return {main, besideFrame};
+    // Both at their sizes, the main window moved left just as far as the table needs.
+    const QRect slid = main.translated(std::min(0, screen.right() + 1 - table.width() - main.right() - 1), 0);
+    const QRect right(QPoint(slid.right() + 1, slid.top()), table);
+    if (screen.contains(slid) && screen.contains(right)) return {slid, right};
+    const int mainWidth = std::clamp(screen.width() - table.width(), mainMinimumWidth, main.width());
+    const QRect narrowMain(screen.topLeft(), QSize(mainWidth, std::min(main.height(), screen.height())));
+    const QRect tableBeside(narrowMain.right() + 1, screen.top(), std::min(table.width(), screen.right() - narrowMain.right()),
+                            screen.height());
+    if (tableBeside.width() >= tableMinimumWidth) return {narrowMain, tableBeside};
+    return {main, besideFrame};
+}
+
 QList<QRect> AvailableScreenAreas() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());

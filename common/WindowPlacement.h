@@ -30,6 +30,23 @@ int HeightOnScreen(int height, const QRect& screen);
 // then the one nearest to the right of beside).
 QPoint PlaceBeside(const QRect& beside, const QSize& size, const QRect& screen, const QList<QRect>& instruments);
 
+// Frames of the main window and the table window at the first start.
+struct FirstPlaces {
+    QRect main;
+    QRect table;
+};
+
+// Where the two windows go at the first start on screen, as frames. Where the main window's frame
+// main (designed place and size) and the table's frame of size table lie beside one another on
+// the screen, they stay so, the table placed by PlaceBeside. Else, where both fit side by side at
+// their sizes, the main window moves left just as far as needed. Else the main window goes to the
+// screen's top-left corner, as narrow as needed down to mainMinimumWidth, and the table beside it
+// at its right, as wide as it can be up to its own width and at least tableMinimumWidth, over
+// the screen's height: both whole on the screen and neither covering the other. Where even that
+// does not fit, the main window stays and the table goes where PlaceBeside puts it.
+FirstPlaces ArrangeFirstStart(const QRect& screen, const QRect& main, int mainMinimumWidth, QSize table, int tableMinimumWidth,
+                              const QList<QRect>& instruments);
+
 // The areas of the screens now attached that windows may use (without panels and docks).
 QList<QRect> AvailableScreenAreas();
 

@@ -7,6 +7,7 @@
 
 #include "graph/GraphPrinting.h"
 #include "table/PrintDate.h"
+#include "table/QtDialogFocus.h"
 #include "table/QtPrintJob.h"
 
 namespace ws {
@@ -33,6 +34,7 @@ void PrintGraph1Click(QWidget* parent, const LevelCells& table, GraphGeometry& g
     TimerRefresh.stop();
     const TimerRestart restart(TimerRefresh);
     QPrinter printer(QPrinter::HighResolution);
+    const DialogFocusReturn focusReturn(parent);
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted) return;
     PrintGraphTo(printer, table, geometry, graphBitmapSize, conditions, notifier);

@@ -43,10 +43,13 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
 MeasuringSession::~MeasuringSession() = default;
 
 void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum) {
+    if (scopeBitmap_.size() != scope) scopeBitmap_ = makeViewBitmap(scope.width(), scope.height());
+    if (spectrumBitmap_.size() != spectrum) spectrumBitmap_ = makeViewBitmap(spectrum.width(), spectrum.height());
+    if (graphBitmap_.size() == graph) return;
+    // The first drawing shows nothing selected; a graph made again for a new size keeps its selection.
+    const bool first = graphBitmap_.isNull();
     graphBitmap_ = makeViewBitmap(graph.width(), graph.height());
-    scopeBitmap_ = makeViewBitmap(scope.width(), scope.height());
-    spectrumBitmap_ = makeViewBitmap(spectrum.width(), spectrum.height());
-    if (!graphBitmap_.isNull()) screenGraph_.Draw(-1, table_);
+    if (!graphBitmap_.isNull()) screenGraph_.Draw(first ? -1 : state_.SelectedTonewheel, table_);
 }
 
 void MeasuringSession::readSettings(QSettings& store) {

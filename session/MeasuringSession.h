@@ -70,8 +70,8 @@ public:
     // first); for the windows' own warnings too.
     Notifier& notifier() { return notifier_; }
 
-    // The off-screen views. setViewSizes makes them again at these sizes and draws the graph; an
-    // empty graph size keeps no graph (the measuring tool draws none).
+    // The off-screen views. setViewSizes makes those whose size changed again at these sizes and
+    // draws the graph; an empty graph size keeps no graph (the measuring tool draws none).
     const QImage& GraphBitmap() const { return graphBitmap_; }
     const QImage& ScopeBitmap() const { return scopeBitmap_; }
     const QImage& SpectrumBitmap() const { return spectrumBitmap_; }

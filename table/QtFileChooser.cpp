@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "table/QtDialogFocus.h"
+
 namespace ws {
 namespace {
 
@@ -20,6 +22,7 @@ QStringList nameFilters(const QString& filter) {
 }  // namespace
 
 QString QtFileChooser::chooseFile(const FileDialogSetup& setup) {
+    const DialogFocusReturn focusReturn(parent_);
     QFileDialog dialog(parent_, setup.title, setup.initialFolder);
     const bool open = setup.kind == FileDialogSetup::Kind::Open;
     dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

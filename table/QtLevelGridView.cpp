@@ -48,6 +48,10 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
     setEditTriggers(AnyKeyPressed | EditKeyPressed | DoubleClicked | SelectedClicked);
     setTabKeyNavigation(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A window narrowed to fit beside the main window on a small screen scrolls the columns
+    // right of the view in, the header row with them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, headerRow_->horizontalScrollBar(), &QScrollBar::setValue);
     installEventFilter(keyFilter_);
     // The current cell keeps its highlight when the grid loses the focus.
     QPalette colours = designPalette();

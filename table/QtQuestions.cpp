@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "table/QtDialogFocus.h"
+
 namespace ws {
 namespace {
 
@@ -14,6 +16,7 @@ bool askBetween(QWidget* parent, QMessageBox::Icon icon, const QString& title, c
                 QMessageBox::ButtonRole firstRole, const QString& second, QMessageBox::ButtonRole secondRole,
                 bool escapeFirst) {
     QWidget* owner = parent && parent->isVisible() ? parent : QApplication::activeWindow();
+    const DialogFocusReturn focusReturn(owner);
     QMessageBox box(icon, title, text, QMessageBox::NoButton, owner);
     QPushButton* firstButton = box.addButton(first, firstRole);
     QPushButton* secondButton = box.addButton(second, secondRole);

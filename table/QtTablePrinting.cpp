@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "table/QtDialogFocus.h"
 #include "table/QtPrintJob.h"
 #include "table/TablePrinting.h"
 
@@ -16,6 +17,7 @@ const QString kFailure = QStringLiteral("The table could not be printed: %1");
 
 void PrintTable1Click(QWidget* parent, const LevelCells& table, const QString& conditions, Notifier& notifier) {
     QPrinter printer(QPrinter::HighResolution);
+    const DialogFocusReturn focusReturn(parent);
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, 2);

@@ -11,6 +11,7 @@
 #include <QMetaMethod>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 #include <optional>
 
 #include "common/DesignPalette.h"
@@ -25,17 +26,18 @@
 namespace ws {
 namespace {
 
-// Pixels. The width is fixed: it fits the grid's columns and its scroll bar.
+// Pixels. The designed width fits the grid's columns and its scroll bar.
 constexpr int kClientWidth = 736;
 constexpr int kGridHeight = 346;
 constexpr int kMinimumHeight = 200;
+constexpr int kMinimumWidth = 300;
 constexpr int kDesignedLeft = 10;
 constexpr int kDesignedTop = 10;
 
 }  // namespace
 
 TForm13::TForm13(TableDocument& document, const WindowPlace& place, QWidget* parent)
-    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent),
       StringGridLevels(new LevelGridView(document.table(), this)), document_(document), table_(document.table()) {
     ownDialogs_ = document_.useDialogs({std::make_unique<QtFileChooser>(this),
                                         std::make_unique<QtUnsavedChangesQuestion>(this),
@@ -55,8 +57,10 @@ TForm13::TForm13(TableDocument& document, const WindowPlace& place, QWidget* par
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(LabelMeasured);
 
-    setFixedWidth(kClientWidth);
-    setMinimumHeight(kMinimumHeight);
+    // As wide as designed where the screen has room; narrower on a small screen, where the
+    // columns right of the view scroll into it.
+    setMaximumWidth(kClientWidth);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(kClientWidth, kGridHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     move(kDesignedLeft, kDesignedTop);
     placeAt(place);
@@ -230,8 +234,14 @@ void TForm13::placeAt(const WindowPlace& place) {
     const QScreen* screen = QGuiApplication::screenAt(corner);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     int clientHeight = place.height.value_or(this->height());
-    if (screen != nullptr) clientHeight = HeightOnScreen(clientHeight, screen->availableGeometry());
-    resize(width(), clientHeight);
+    int clientWidth = width();
+    if (screen != nullptr) {
+        const QRect area = screen->availableGeometry();
+        clientHeight = HeightOnScreen(clientHeight, area);
+        // Beside a window on a small screen it was narrowed to fit; so it opens again.
+        clientWidth = std::clamp(area.right() + 1 - corner.x(), minimumWidth(), clientWidth);
+    }
+    resize(clientWidth, clientHeight);
     move(TitleBarOnScreen(QRect(corner, size() + QSize(0, kTitleBarHeight)), AvailableScreenAreas()));
 }
 

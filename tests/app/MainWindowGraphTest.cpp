@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTest>
 
 #include "tests/QtPrinters.h"
@@ -50,6 +51,28 @@ TEST_F(MainWindowGraphTest, MouseInTheGraphSelectsAndWithEditDrawsLevels) {
         EXPECT_EQ(window->LabelTGnum->text(), "22");
         EXPECT_EQ(window->LabelTGlevel->text(), QString::fromLatin1(c.level) + " mV");
     }
+}
+
+// Pointing at a column names that tonewheel's values, EDIT off or on, without selecting it; the
+// margin beside the columns names none.
+TEST_F(MainWindowGraphTest, PointerOverAColumnShowsItsValuesInTheStatusBar) {
+    auto window = start();
+    window->table().setCell(ColScaled, 22, "9.5");
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "EDIT on" : "EDIT off");
+        window->AbRockerSwitchEdit->setChecked(edit);
+        // The pointer comes into the graph, then rests on tonewheel 22.
+        QTest::mouseMove(window->DrawingBox, QPoint(150, 150));
+        QTest::mouseMove(window->DrawingBox, QPoint(200, 199));
+        EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Reference 0 mV  Measured 9.5 mV  Distortion 0 %");
+        EXPECT_EQ(window->state().SelectedTonewheel, 1) << "pointing selects nothing";
+        EXPECT_EQ(window->table().cell(ColScaled, 22), "9.5") << "nor writes";
+        QTest::mouseMove(window->DrawingBox, QPoint(5, 199));
+        EXPECT_EQ(window->StatusBar->currentMessage(), "");
+    }
+    // A level drawn with EDIT on is what the readout then says.
+    QTest::mouseClick(window->DrawingBox, Qt::LeftButton, {}, QPoint(200, 199));
+    EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Reference 0 mV  Measured 10 mV  Distortion 0 %");
 }
 
 TEST_F(MainWindowGraphTest, PrintGraphPrintsOnePageAndRestartsTheTimer) {

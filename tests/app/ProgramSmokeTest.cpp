@@ -18,6 +18,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/TableRows.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/WindowManagerSession.h"
 
 #include "common/MenuMnemonics.h"
 #include "measurement/audio/AudioDevices.h"
@@ -243,60 +244,6 @@ TEST_F(MeasuringProgramTest, TerminationAndHangUpKeepTheTableAndTheSettings) {
         EXPECT_EQ(stored.value(QStringLiteral("AudioInputName")).toString(), SimulatedGeneratorName());
     }
 }
-
-// An X server of its own (Xvfb, on a display it picks) with the openbox window manager, which
-// puts frames around windows as a desktop does.
-class WindowManagerSession {
-public:
-    WindowManagerSession() {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
-            return;
-        // Xvfb writes the display it took to standard output once it is ready.
-        server_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                               QStringLiteral("-screen"), QStringLiteral("0"),
-                                               QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                                               QStringLiteral("tcp")});
-        if (!server_.waitForReadyRead(20000)) return;
-        display_ = QStringLiteral(":") + QString::fromLatin1(server_.readAllStandardOutput()).trimmed();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        manager_.setProcessEnvironment(environment);
-        manager_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        manager_.waitForStarted(10000);
-        // Until the manager has taken the screen (and made the window it names itself with),
-        // windows would open without frames.
-        xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                 QStringLiteral("^Openbox$")});
-    }
-    ~WindowManagerSession() {
-        for (QProcess* process : {&manager_, &server_}) {
-            process->terminate();
-            process->waitForFinished(5000);
-        }
-    }
-    // Empty when Xvfb, openbox, xdotool or xprop is missing.
-    QString display() const { return display_; }
-
-    // Runs an X client (xdotool, xprop) on this display; its standard output.
-    QByteArray client(const QString& program, const QStringList& arguments) const {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display_);
-        tool.setProcessEnvironment(environment);
-        tool.start(program, arguments);
-        tool.waitForFinished(30000);
-        return tool.readAllStandardOutput();
-    }
-    QByteArray xdotool(const QStringList& arguments) const { return client(QStringLiteral("xdotool"), arguments); }
-
-private:
-    QProcess server_;
-    QProcess manager_;
-    QString display_;
-};
 
 // Three starts and closes under a window manager: the windows open where they were left, and a
 // normal start prints nothing on the terminal.

@@ -64,5 +64,37 @@ TEST(WindowPlacement, WithoutRoomItCoversTheFewestInstruments) {
     EXPECT_EQ(PlaceBeside(QRect(100, 0, 800, 400), QSize(300, 250), screen, {}), QPoint(700, 0));
 }
 
+// Frames as the first start gives them: the main window's designed 1106 x 661 client area with
+// its title bar and borders, the table window's 752 x 400.
+TEST(WindowPlacement, FirstStartKeepsTheDesignedPlacesWhereTheyFitElseSetsBothSideBySide) {
+    const QRect main(50, 50, 1114, 713);
+    const QSize table(760, 420);
+    constexpr int mainMinimum = 874, tableMinimum = 308;
+    struct Case {
+        QRect screen;
+        QRect main;
+        QRect table;
+    } const cases[] = {
+        // Full HD: the main window 4 pixels further left than designed, both at their sizes.
+        {QRect(0, 0, 1920, 1080), QRect(46, 50, 1114, 713), QRect(1160, 50, 760, 420)},
+        {QRect(0, 0, 2560, 1440), main, QRect(1164, 50, 760, 420)},
+        // The laptop: the main window at its narrowest, the table beside it over the height.
+        {QRect(0, 0, 1366, 768), QRect(0, 0, 874, 713), QRect(874, 0, 492, 768)},
+        {QRect(0, 0, 1600, 900), QRect(0, 0, 874, 713), QRect(874, 0, 726, 900)},
+        // Too small even for that: the main window stays, the table goes where PlaceBeside puts it.
+        {QRect(0, 0, 1024, 768), main, QRect(PlaceBeside(main, table, QRect(0, 0, 1024, 768), {}), table)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen);
+        const FirstPlaces places = ArrangeFirstStart(c.screen, main, mainMinimum, table, tableMinimum, {});
+        EXPECT_EQ(places.main, c.main);
+        EXPECT_EQ(places.table, c.table);
+        if (c.screen.width() >= 1366) {
+            EXPECT_TRUE(c.screen.contains(places.main) && c.screen.contains(places.table));
+            EXPECT_FALSE(places.main.intersects(places.table));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ws

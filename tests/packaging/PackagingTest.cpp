@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a user's system gets from the build: the files `cmake --install` puts in place, checked
-// by the desktop's own validators, the manual pages against the programs' --help, and the
-// Debian package built from debian/ with its dependencies, checked by lintian.
+// by the desktop's own validators, the manual pages against the programs' --help, and the one
+// version everywhere. The Debian package is built and checked by scripts/package-check.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "tests/QtPrinters.h"
@@ -153,56 +151,11 @@ TEST(PackagingTest, ManualPagesDescribeExactlyTheOptionsOfHelp) {
     }
 }
 
-// The package the distribution's tools build from debian/, in a copy of the source tree, without
-// the tests (they run here, and in the build by hand). Lintian finds no error and no warning.
-TEST(PackagingTest, DebianPackageBuildsPassesLintianAndDependsOnTheLinkedLibraries) {
-    if (qEnvironmentVariableIsSet("DEB_RULES_REQUIRES_ROOT")) GTEST_SKIP() << "runs inside a package build, which cannot build itself";
-    for (const char* tool : {"dpkg-buildpackage", "dh", "lintian"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is missing (scripts/install-deps test installs debhelper, dpkg-dev and lintian)";
-    QTemporaryDir output;
-    const QString tree = output.filePath("wheelsight");
-    ASSERT_TRUE(QDir().mkpath(tree));
-    const ProgramRun copy = runProgram(QStringLiteral("sh"), {"-c", "tar -C \"$1\" --exclude=./.git --exclude='./build*' --exclude='./obj-*' "
-                                                                  "--exclude=./debian/wheelsight --exclude=./debian/.debhelper -cf - . | tar -C \"$2\" -xf -",
-                                                                  "sh", WHEELSIGHT_SOURCE_DIR, tree});
-    ASSERT_EQ(copy.exitCode, 0) << copy.output.toStdString();
-
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DEB_BUILD_OPTIONS", "nocheck parallel=2");
-    environment.remove("DEBFULLNAME");
-    environment.remove("DEBEMAIL");
-    // Repeated runs compile from the cache where ccache is installed.
-    if (!QStandardPaths::findExecutable("ccache").isEmpty()) {
-        environment.insert("CMAKE_CXX_COMPILER_LAUNCHER", "ccache");
-        environment.insert("CCACHE_BASEDIR", output.path());
-    }
-    const ProgramRun build = runProgram(QStringLiteral("dpkg-buildpackage"), {"-us", "-uc", "-b"}, tree, environment, 3600000);
-    ASSERT_EQ(build.exitCode, 0) << build.output.right(6000).toStdString();
-    const QString deb = output.filePath("wheelsight_" WHEELSIGHT_VERSION "-1_amd64.deb");
-    ASSERT_TRUE(QFile::exists(deb)) << QDir(output.path()).entryList().join(' ').toStdString();
-
-    const ProgramRun lintian = runProgram(QStringLiteral("lintian"), {deb});
-    const QStringList complaints = lintian.output.split('\n').filter(QRegularExpression("^[EW]: "));
-    EXPECT_TRUE(complaints.isEmpty()) << lintian.output.toStdString();
-
-    const ProgramRun fields = runProgram(QStringLiteral("dpkg-deb"), {"--field", deb, "Depends", "Maintainer"});
-    ASSERT_EQ(fields.exitCode, 0) << fields.output.toStdString();
-    for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                                "libportaudio2", "libfftw3-single3", "libsndfile1"})
-        EXPECT_TRUE(fields.output.contains(QRegularExpression(QStringLiteral("(: |, )%1( |,|$)").arg(QRegularExpression::escape(library)),
-                                                              QRegularExpression::MultilineOption)))
-            << library << " in " << fields.output.toStdString();
-    EXPECT_TRUE(fields.output.contains(QRegularExpression("Maintainer: .*@[a-z.]*\\.invalid>")))
-        << "a placeholder nobody owns when the builder names no one: " << fields.output.toStdString();
-
-    const ProgramRun contents = runProgram(QStringLiteral("dpkg-deb"), {"--contents", deb});
-    ASSERT_EQ(contents.exitCode, 0) << contents.output.toStdString();
-    for (QString file : kInstalledFiles) {
-        if (file.startsWith("share/man/")) file += ".gz";
-        EXPECT_TRUE(contents.output.contains("./usr/" + file + "\n")) << file.toStdString();
-    }
-    EXPECT_TRUE(contents.output.contains("./usr/share/doc/wheelsight/copyright\n"));
+// The version that project() names is the one every other place says: the Debian changelog's
+// newest entry (a native package, so no revision), beside the metainfo and manual pages checked above.
+TEST(PackagingTest, DebianChangelogNamesTheProgramsVersion) {
+    const QString changelog = readText(QStringLiteral(WHEELSIGHT_SOURCE_DIR "/debian/changelog"));
+    EXPECT_TRUE(changelog.startsWith(QStringLiteral("wheelsight (" WHEELSIGHT_VERSION ") "))) << changelog.section('\n', 0, 0).toStdString();
 }
 
 }  // namespace

@@ -20,34 +20,44 @@ namespace {
 struct BoxSeen {
     QString title;
     QString text;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QStringList buttons;  // their texts, access keys marked with "&"
+    QString defaultButton;
 };
 
 void answerNextBox(BoxSeen& seen, const std::function<void(QMessageBox&)>& answer) {
     QTimer::singleShot(0, [&seen, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->standardButtons(),
-                box->standardButton(box->defaultButton())};
+        seen = {box->windowTitle(), box->text(), {}, box->defaultButton() ? box->defaultButton()->text() : QString()};
+        for (const QAbstractButton* button : box->buttons()) seen.buttons.append(button->text());
+        // Access keys are shortcuts of the active window.
+        box->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        // A key that answers nothing must not leave the test waiting for ever.
+        QTimer::singleShot(5000, box, [box] {
+            ADD_FAILURE() << "the key closed no box";
+            box->done(-1);
+        });
         answer(*box);
     });
 }
 
-TEST(QtUnsavedChangesQuestionTest, EachButtonGivesItsAnswerAndEscapeCancels) {
+// The keyboard alone answers: each button's access key, Enter for Save, Escape for Cancel.
+TEST(QtUnsavedChangesQuestionTest, EachAccessKeyGivesItsAnswerEnterSavesAndEscapeCancels) {
     using Answer = UnsavedChangesQuestion::Answer;
-    const auto click = [](QMessageBox::StandardButton button) {
-        return [button](QMessageBox& box) { box.button(button)->click(); };
+    const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [key, modifiers](QMessageBox& box) { QTest::keyClick(&box, key, modifiers); };
     };
     const struct {
         const char* name;
         std::function<void(QMessageBox&)> answer;
         Answer expected;
     } cases[] = {
-        {"Save", click(QMessageBox::Save), Answer::Save},
-        {"Discard", click(QMessageBox::Discard), Answer::Discard},
-        {"Cancel", click(QMessageBox::Cancel), Answer::Cancel},
-        {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, Answer::Cancel},
+        {"Alt+S", key(Qt::Key_S, Qt::AltModifier), Answer::Save},
+        {"Alt+D", key(Qt::Key_D, Qt::AltModifier), Answer::Discard},
+        {"Alt+C", key(Qt::Key_C, Qt::AltModifier), Answer::Cancel},
+        {"Enter", key(Qt::Key_Return, Qt::NoModifier), Answer::Save},
+        {"Escape", key(Qt::Key_Escape, Qt::NoModifier), Answer::Cancel},
     };
     QtUnsavedChangesQuestion question(nullptr);
     for (const auto& c : cases) {
@@ -56,8 +66,9 @@ TEST(QtUnsavedChangesQuestionTest, EachButtonGivesItsAnswerAndEscapeCancels) {
         EXPECT_EQ(question.ask("Save them?"), c.expected) << c.name;
         EXPECT_EQ(seen.title, "Unsaved changes");
         EXPECT_EQ(seen.text, "Save them?");
-        EXPECT_EQ(seen.buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        EXPECT_EQ(seen.defaultButton, QMessageBox::Save);
+        EXPECT_EQ(seen.buttons.size(), 3);
+        for (const char* button : {"&Save", "&Discard", "&Cancel"}) EXPECT_TRUE(seen.buttons.contains(button)) << button;
+        EXPECT_EQ(seen.defaultButton, "&Save");
     }
 }
 

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first start on a laptop's 1366 x 768 screen under a real window manager (Xvfb with openbox):
+// both windows, frames included, lie whole on the screen and neither covers the other; clicking
+// the main window brings it in front of the table window.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "tests/QtPrinters.h"
+#include "tests/app/WindowManagerSession.h"
+
+namespace ws {
+namespace {
+
+// A window's frame as the window manager drew it: xdotool's geometry of the client grown by
+// openbox's frame extents.
+QRect frameOf(const WindowManagerSession& session, const QByteArray& window) {
+    const QString geometry = QString::fromLatin1(session.xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(window)}));
+    const auto value = [&](const char* key) {
+        return QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(geometry).captured(1).toInt();
+    };
+    const QString extents = QString::fromLatin1(session.client("xprop", {"-id", QString::fromLatin1(window), "_NET_FRAME_EXTENTS"}));
+    const auto numbers = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))").match(extents);
+    const int left = numbers.captured(1).toInt(), right = numbers.captured(2).toInt(), top = numbers.captured(3).toInt(),
+              bottom = numbers.captured(4).toInt();
+    return QRect(value("X") - left, value("Y") - top, value("WIDTH") + left + right, value("HEIGHT") + top + bottom);
+}
+
+TEST(FirstStartLayoutTest, OnALaptopScreenBothWindowsLieWholeOnItSideBySide) {
+    const WindowManagerSession session(QStringLiteral("1366x768"));
+    if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DISPLAY", session.display());
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_RUNTIME_DIR", runtime.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto window = [&](const char* title) {
+        return session.xdotool({"search", "--sync", "--onlyvisible", "--name", QString::fromLatin1(title)}).split('\n').front();
+    };
+    const QByteArray table = window("^Generator Levels");
+    const QByteArray main = window("^Tevo Wheelsight");
+    ASSERT_FALSE(table.isEmpty() || main.isEmpty());
+    QTest::qWait(500);  // the window manager has framed both
+
+    const QRect screen(0, 0, 1366, 768);
+    const QRect mainFrame = frameOf(session, main), tableFrame = frameOf(session, table);
+    EXPECT_TRUE(screen.contains(mainFrame)) << mainFrame;
+    EXPECT_TRUE(screen.contains(tableFrame)) << tableFrame;
+    EXPECT_FALSE(mainFrame.intersects(tableFrame)) << mainFrame << " " << tableFrame;
+
+    // The table window belongs to no other window: the main window can be raised over it.
+    EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "WM_TRANSIENT_FOR"}).contains("window id"));
+    EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "_NET_WM_WINDOW_TYPE"}).contains("UTILITY"));
+
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(20000));
+}
+
+}  // namespace
+}  // namespace ws
