@@ -45,13 +45,16 @@ void BM_SimulatedGeneratorOneSecond(benchmark::State& run) {
 }
 BENCHMARK(BM_SimulatedGeneratorOneSecond)->Unit(benchmark::kMicrosecond);
 
+// The simulated generator as the one device of an engine, delivering in real time.
+std::vector<std::unique_ptr<DeviceSource>> simulatedDevice() {
+    std::vector<std::unique_ptr<DeviceSource>> devices;
+    devices.push_back(std::make_unique<PacedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>()));
+    return devices;
+}
+
 // A recording engine recording from the simulated generator, with the capture step on it.
 struct LiveCapture {
-    RecordingEngine engine{[] {
-        std::vector<std::unique_ptr<DeviceSource>> devices;
-        devices.push_back(std::make_unique<PacedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>()));
-        return devices;
-    }()};
+    RecordingEngine engine{simulatedDevice()};
     MeasurementState state;
     OffSwitch stop;
     SilentNotifier notifier;
@@ -78,11 +81,7 @@ BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond);
 // The session's tick, everything but the level graph redraw, which belongs to the graph's own
 // benchmarks.
 void BM_WholeTick(benchmark::State& run) {
-    RecordingEngine engine{[] {
-        std::vector<std::unique_ptr<DeviceSource>> devices;
-        devices.push_back(std::make_unique<PacedDevice>(QStringLiteral("simulated"), std::make_unique<SimulatedGenerator>()));
-        return devices;
-    }()};
+    RecordingEngine engine{simulatedDevice()};
     PlainStopSwitch stop;
     PlainRefreshTimer timer;
     PlainGainSlider gain;
