@@ -571,15 +571,11 @@ void TForm12::applyCalibration(const CalibrationSliders& sliders) {
 }
 
 void TForm12::CalibrateInput1Click() {
-    const MeasurementState& state = session_->state();
     CalibrationControls controls{
-        [this, &state](CalibrationBlock& block) {
-            return state.RecordChannel != 0 && !AbRockerSwitchStop->isChecked() &&
-                   audio_->channelSamples(state.RecordChannel, block) > 0;
-        },
+        [this](CalibrationBlock& block) { return session_->readRecordingBlock(block); },
         [this] { return CalibrationSliders{SliderLevel->value(), SliderFineCal->value()}; },
         [this](const CalibrationSliders& sliders) { applyCalibration(sliders); },
-        [this, &state] { return state.RecordChannel != 0 ? session_->capture().AudioInputName : QString(); }};
+        [this] { return session_->recordingDeviceName(); }};
     CalibrationDialog dialog(std::move(controls), session_->notifier(), this);
     dialog.exec();
 }

@@ -188,6 +188,14 @@ void MeasuringSession::noteSourceRate() {
         run_.setSourceRate(info.sampleRate);
 }
 
+bool MeasuringSession::readRecordingBlock(std::array<std::int16_t, kSampleCount>& block) {
+    return state_.RecordChannel != 0 && !controls_.stop.isChecked() && audio_.channelSamples(state_.RecordChannel, block) > 0;
+}
+
+QString MeasuringSession::recordingDeviceName() const {
+    return state_.RecordChannel != 0 ? capture_.AudioInputName : QString();
+}
+
 void MeasuringSession::endStroke() { editing_.endStroke(); }
 
 }  // namespace ws

@@ -129,6 +129,11 @@ public:
     // Writes the generator report of the session (the run's stretches finished first).
     FileOutcome writeReport(const QString& fileName, const QString& conditions, const ReportLimits& limits = {});
 
+    // The recording as the calibration reads it: the newest block, false while nothing records or
+    // STOP is on; and the name of the device that records (empty while none does).
+    bool readRecordingBlock(std::array<std::int16_t, kSampleCount>& block);
+    QString recordingDeviceName() const;
+
     // Ends an open graph stroke as one step (window deactivated, focus lost, a box to open).
     void endStroke();
 
