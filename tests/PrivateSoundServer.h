@@ -22,13 +22,15 @@ namespace ws {
 class PrivateSoundServer {
 public:
     PrivateSoundServer() {
-        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "PULSE_SOURCE", "PULSE_SERVER"})
+        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "PULSE_SOURCE", "PULSE_SERVER"})
             saved_.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         QDir(dir_.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(dir_.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("HOME", QFile::encodeName(dir_.path()));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir_.filePath(QStringLiteral("run"))));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".config"))));
+        // A program started here keeps its recovery lock here too, apart from other tests' programs.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir_.filePath(QStringLiteral(".local/share"))));
         qunsetenv("PULSE_SERVER");
         // The pulse device records the null sink's monitor: silence, paced in real time.
         qputenv("PULSE_SOURCE", "probe.monitor");

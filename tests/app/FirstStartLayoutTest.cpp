@@ -7,10 +7,10 @@
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/QtPrinters.h"
+#include "tests/app/ProgramHome.h"
 #include "tests/app/WindowManagerSession.h"
 
 namespace ws {
@@ -33,15 +33,9 @@ QRect frameOf(const WindowManagerSession& session, const QByteArray& window) {
 TEST(FirstStartLayoutTest, OnALaptopScreenBothWindowsLieWholeOnItSideBySide) {
     const WindowManagerSession session(QStringLiteral("1366x768"));
     if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-    QTemporaryDir home;
-    QTemporaryDir runtime;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
+    const ProgramHome home;
+    QProcessEnvironment environment = home.environment(QStringLiteral("xcb"));
     environment.insert("DISPLAY", session.display());
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    environment.insert("XDG_DATA_HOME", home.filePath("data"));
-    environment.insert("XDG_RUNTIME_DIR", runtime.path());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});

@@ -18,6 +18,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/TableRows.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/app/ProgramHome.h"
 #include "tests/app/WindowManagerSession.h"
 
 #include "common/MenuMnemonics.h"
@@ -32,12 +33,9 @@ namespace {
 // left measuring for a few seconds, then ended by SIGTERM, which the program handles as its
 // "Close Wheelsight" command.
 TEST(ProgramSmokeTest, RunsWithTheDemoDeviceAndClosesCleanlyOnTermination) {
-    QTemporaryDir config;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    const ProgramHome home;
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(home.environment());
     program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
     ASSERT_TRUE(program.waitForStarted(10000));
     // Long enough for start-up to finish (and the handler of SIGTERM to be in place) also in the
@@ -49,7 +47,7 @@ TEST(ProgramSmokeTest, RunsWithTheDemoDeviceAndClosesCleanlyOnTermination) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
 
-    QSettings stored(config.filePath(QStringLiteral("Lindqvark/Wheelsight.conf")), QSettings::IniFormat);
+    QSettings stored(home.settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
     EXPECT_EQ(stored.value(QStringLiteral("InputCal")).toString(), "100");
     EXPECT_EQ(stored.value(QStringLiteral("LastTableUsed")).toString(), "(none)");
@@ -59,16 +57,13 @@ TEST(ProgramSmokeTest, RunsWithTheDemoDeviceAndClosesCleanlyOnTermination) {
 // Ended by SIGTERM while a start-up message box waits (for a recording to replay that is no
 // recording), the program does as at run time: it saves its settings and exits normally.
 TEST(ProgramSmokeTest, TerminationDuringStartUpSavesAndEndsNormally) {
-    QTemporaryDir config;
-    QFile notARecording(config.filePath(QStringLiteral("notes.wav")));
+    const ProgramHome home;
+    QFile notARecording(home.path(QStringLiteral("notes.wav")));
     ASSERT_TRUE(notARecording.open(QIODevice::WriteOnly));
     notARecording.write("tonewheel 1: 68 mV\n");
     notARecording.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(home.environment());
     program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"),
                   {QStringLiteral("--replay"), notARecording.fileName()});
     ASSERT_TRUE(program.waitForStarted(10000));
@@ -78,7 +73,7 @@ TEST(ProgramSmokeTest, TerminationDuringStartUpSavesAndEndsNormally) {
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
-    const QSettings stored(config.filePath(QStringLiteral("Lindqvark/Wheelsight.conf")), QSettings::IniFormat);
+    const QSettings stored(home.settingsFile(), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("MainFormTop")).toString(), "50");
 }
 
@@ -250,19 +245,15 @@ TEST_F(MeasuringProgramTest, TerminationAndHangUpKeepTheTableAndTheSettings) {
 TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
     const WindowManagerSession session;
     if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-    QTemporaryDir config;
-    QTemporaryDir runtime;
-    const QString settingsFile = config.filePath(QStringLiteral("Lindqvark/Wheelsight.conf"));
+    const ProgramHome home;
+    const QString settingsFile = home.settingsFile();
     {
         QSettings stored(settingsFile, QSettings::IniFormat);
         stored.setValue(QStringLiteral("MainFormTop"), 300);
         stored.setValue(QStringLiteral("MainFormLeft"), 200);
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment environment = home.environment(QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), session.display());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
     QPoint tablePlace;
     for (int run = 1; run <= 3; ++run) {

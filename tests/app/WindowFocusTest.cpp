@@ -5,10 +5,10 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/QtPrinters.h"
+#include "tests/app/ProgramHome.h"
 #include "tests/app/WindowManagerSession.h"
 
 namespace ws {
@@ -18,13 +18,8 @@ class WindowFocusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment environment = home.environment(QStringLiteral("xcb"));
         environment.insert("DISPLAY", session.display());
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
         // Qt's own dialogs, whatever desktop the tests run on.
         environment.remove("XDG_CURRENT_DESKTOP");
         program.setProcessEnvironment(environment);
@@ -57,8 +52,7 @@ protected:
     void keys(const QString& keys) const { session.xdotool({"key", "--clearmodifiers", keys}); }
 
     const WindowManagerSession session;
-    QTemporaryDir home;
-    QTemporaryDir runtime;
+    const ProgramHome home;
     QProcess program;
     QByteArray tableWindow;
     QByteArray mainWindow;
