@@ -411,8 +411,10 @@ void TForm12::FormCreate() {
     SliderScale->setValue(0);
     state.RescalePending = true;
 
-    // Made again at the new size whenever the window's size changes the views' (resizeEvent).
-    session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size());
+    // Made again at the new size whenever the window's size changes the views' (resizeEvent),
+    // and for the pixels of another screen the window is moved to.
+    sizeViews();
+    connect(windowHandle(), &QWindow::screenChanged, this, &TForm12::sizeViews);
 
     if (!session_->capture().CheckLibraryVersion()) return;
     // Holding Ctrl while the program starts keeps the remembered device from being reselected.
@@ -545,7 +547,11 @@ void TForm12::resizeEvent(QResizeEvent* event) {
     // Before start-up made them there is nothing to make again. The graph is drawn at once; the
     // scope and the spectrum show their next tick, blank until then.
     if (!session_ || session_->GraphBitmap().isNull()) return;
-    session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size());
+    sizeViews();
+}
+
+void TForm12::sizeViews() {
+    session_->setViewSizes(DrawingBox->size(), PaintBoxScope->size(), PaintBoxFFT->size(), DrawingBox->devicePixelRatioF());
 }
 
 void TForm12::switchEditOff() { AbRockerSwitchEdit->setChecked(false); }
@@ -656,7 +662,7 @@ void TForm12::showGraphHover(QPoint position) {
 }
 
 void TForm12::PrintGraph1Click() {
-    ws::PrintGraph1Click(this, session_->table(), session_->geometry(), session_->GraphBitmap().size(), conditionsLine(),
+    ws::PrintGraph1Click(this, session_->table(), session_->geometry(), ViewSize(session_->GraphBitmap()), conditionsLine(),
                          TimerRefresh, session_->notifier(), session_->state());
 }
 

@@ -175,6 +175,8 @@ private:
     std::optional<RecoveredTable> askToRestore();
     // Switches graph editing off, as every table command of this window does first.
     void switchEditOff();
+    // Makes the views' bitmaps for the boxes' sizes and the screen's pixels, and draws the graph.
+    void sizeViews();
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
     // Shows in the status bar the values of the tonewheel whose column is under the pointer.

@@ -1,13 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/KeptBackgrounds.h"
 
+#include <QRectF>
 #include <algorithm>
 #include <cstring>
 
 namespace ws {
 
+namespace {
+
+QRect ImagePixels(const QImage& view, const QRect& area) {
+    const qreal ratio = view.devicePixelRatio();
+    if (ratio == 1.0) return area;
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect();
+}
+
+}  // namespace
+
+QRectF CopiedArea(const QImage& view, const QRect& area) {
+    const QRectF pixels(ImagePixels(view, area));
+    const qreal ratio = view.devicePixelRatio();
+    return QRectF(pixels.topLeft() / ratio, pixels.size() / ratio);
+}
+
 void CopyViewImage(QImage& to, const QImage& from, const QRect& area) {
-    const QRect inside = area & to.rect() & from.rect();
+    const QRect inside = ImagePixels(to, area) & to.rect() & from.rect();
     if (inside.isEmpty() || to.format() != from.format() || to.depth() != 32) return;
     const std::size_t bytes = static_cast<std::size_t>(inside.width()) * 4;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -41,14 +58,16 @@ void DrawnRows::restore(QImage& to, const QImage& from) const {
 }
 
 void DrawingOverBackground::putBackground(const QImage& background) {
+    // The rows note what a drawing covered in the view's pixels; which of a scaled image's
+    // pixels a painter covered is not followed, so such an image gets its whole background back.
     const bool sameUnder = backgroundKey_ == background.cacheKey() && shownKey_ == bitmap_.cacheKey() &&
-                           background.size() == bitmap_.size();
+                           background.size() == bitmap_.size() && bitmap_.devicePixelRatio() == 1.0;
     if (sameUnder)
         drawn_.restore(bitmap_, background);
     else
-        CopyViewImage(bitmap_, background, bitmap_.rect());
+        CopyViewImage(bitmap_, background, QRect(QPoint(), ViewSize(bitmap_)));
     backgroundKey_ = background.cacheKey();
-    drawn_.reset(bitmap_.height());
+    drawn_.reset(ViewSize(bitmap_).height());
 }
 
 }  // namespace ws

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <cstddef>
 #include <map>
@@ -21,16 +22,18 @@ public:
     // Keeps at most this many variants; one more drops the others.
     explicit KeptBackgrounds(std::size_t most) : most_(most) {}
 
-    // The background of variant key at size. draw(Canvas&) paints it onto a fresh view image
-    // the first time it is asked for at this size.
+    // The background of variant key for view, a view image: of its size and pixel ratio.
+    // draw(Canvas&) paints it onto a fresh view image the first time it is asked for at these.
     template <typename Draw>
-    const QImage& background(int key, QSize size, Draw&& draw) {
-        if (size != size_) images_.clear();
+    const QImage& background(int key, const QImage& view, Draw&& draw) {
+        const QSize size = ViewSize(view);
+        if (size != size_ || view.devicePixelRatio() != pixelRatio_) images_.clear();
         size_ = size;
+        pixelRatio_ = view.devicePixelRatio();
         auto found = images_.find(key);
         if (found != images_.end()) return found->second;
         if (images_.size() >= most_) images_.clear();
-        QImage image = makeViewBitmap(size.width(), size.height());
+        QImage image = makeViewBitmap(size.width(), size.height(), pixelRatio_);
         {
             QPainter painter(&image);
             QPainterCanvas canvas(painter);
@@ -42,12 +45,17 @@ public:
 private:
     std::size_t most_;
     QSize size_;
+    qreal pixelRatio_ = 1.0;
     std::map<int, QImage> images_;
 };
 
-// Copies area of from onto the same place of to: two view images of one size. Row by row, far
-// cheaper than painting an image.
+// Copies area (in the view's own pixels) of from onto the same place of to: two view images of
+// one size and pixel ratio. Row by row, far cheaper than painting an image.
 void CopyViewImage(QImage& to, const QImage& from, const QRect& area);
+// The part of a view image that CopyViewImage copies for area: every image pixel area touches,
+// in the view's own pixels. A painter clipped to it draws on exactly those image pixels, where
+// one clipped to area would round a scaled edge its own way.
+QRectF CopiedArea(const QImage& view, const QRect& area);
 
 // The pixels a drawing covered, row by row: in each row the columns from the leftmost to the
 // rightmost one drawn on. A trace covers a part of most rows, so putting back just those spans
@@ -72,7 +80,8 @@ public:
 
     // Makes the bitmap show background (an image of the bitmap's size) with draw(Canvas&) over it.
     // When the bitmap still shows the same background under the last drawing, only the pixels
-    // that drawing covered are put back first.
+    // that drawing covered are put back first, on an image of the view's own pixels; on one that
+    // a screen's scale enlarges, the whole background.
     template <typename Draw>
     void draw(const QImage& background, Draw&& draw) {
         putBackground(background);

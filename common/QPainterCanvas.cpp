@@ -12,13 +12,16 @@
 
 namespace ws {
 
-QImage makeViewBitmap(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
+QImage makeViewBitmap(int width, int height, qreal pixelRatio) {
+    QImage image(qRound(width * pixelRatio), qRound(height * pixelRatio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     image.fill(Qt::black);
     return image;
 }
+
+QSize ViewSize(const QImage& bitmap) { return bitmap.deviceIndependentSize().toSize(); }
 
 QPainterCanvas::QPainterCanvas(QPainter& painter, DrawnRows* drawn) : painter_(painter), drawn_(drawn) {
     painter_.setRenderHint(QPainter::Antialiasing, false);

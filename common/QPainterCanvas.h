@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <QFont>
+#include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QSize>
 
 #include "common/Canvas.h"
 
@@ -61,6 +63,11 @@ private:
 };
 
 // An off-screen view bitmap: RGB32 at 96 dots per inch, so 8 points are 11 pixels as on screen.
-QImage makeViewBitmap(int width, int height);
+// width and height are the view's own pixels, in which it is drawn; on a screen that scales,
+// the image holds pixelRatio times as many in each direction, so that lines and texts come out
+// sharp there instead of enlarged.
+QImage makeViewBitmap(int width, int height, qreal pixelRatio = 1.0);
+// The size of a view bitmap in the view's own pixels.
+QSize ViewSize(const QImage& bitmap);
 
 }  // namespace ws

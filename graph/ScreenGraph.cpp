@@ -19,13 +19,14 @@ bool highlightsATonewheel(int selected) { return selected >= 1 && selected <= kM
 ScreenGraph::ScreenGraph(QImage& GraphBitmap, GraphGeometry& geometry) : bitmap_(GraphBitmap), geometry_(geometry) {}
 
 QRegion ScreenGraph::Draw(int Selected, const LevelCells& table) {
-    geometry_ = ComputeGraphGeometry(0, 0, bitmap_.width(), bitmap_.height(), kScreenScheme);
-    const QImage& axes = axes_.background(Selected, bitmap_.size(), [&](Canvas& canvas) {
-        DrawGraphAxes(canvas, 0, 0, bitmap_.width(), bitmap_.height(), Selected, kScreenScheme, geometry_);
+    const QSize size = ViewSize(bitmap_);
+    geometry_ = ComputeGraphGeometry(0, 0, size.width(), size.height(), kScreenScheme);
+    const QImage& axes = axes_.background(Selected, bitmap_, [&](Canvas& canvas) {
+        DrawGraphAxes(canvas, 0, 0, size.width(), size.height(), Selected, kScreenScheme, geometry_);
     });
     // The axes of two selections differ in the two selected lines, and in the y-axis title
     // when one selection is a pedal tonewheel and the other is not.
-    if (!drawn_ || bitmap_.size() != drawnSize_ || hasPedalTitle(Selected) != hasPedalTitle(drawnSelected_))
+    if (!drawn_ || size != drawnSize_ || bitmap_.devicePixelRatio() != drawnRatio_ || hasPedalTitle(Selected) != hasPedalTitle(drawnSelected_))
         return drawWhole(Selected, table, axes);
 
     std::array<bool, kMeasuredTonewheels + 1> changed{};
@@ -56,7 +57,8 @@ QRegion ScreenGraph::Draw(int Selected, const LevelCells& table) {
 }
 
 QRegion ScreenGraph::drawWhole(int Selected, const LevelCells& table, const QImage& axes) {
-    CopyViewImage(bitmap_, axes, bitmap_.rect());
+    const QRect whole(QPoint(), ViewSize(bitmap_));
+    CopyViewImage(bitmap_, axes, whole);
     {
         QPainter painter(&bitmap_);
         QPainterCanvas canvas(painter);
@@ -71,9 +73,10 @@ QRegion ScreenGraph::drawWhole(int Selected, const LevelCells& table, const QIma
         }
     }
     drawn_ = true;
-    drawnSize_ = bitmap_.size();
+    drawnSize_ = whole.size();
+    drawnRatio_ = bitmap_.devicePixelRatio();
     drawnSelected_ = Selected;
-    return QRegion(bitmap_.rect());
+    return QRegion(whole);
 }
 
 QRect ScreenGraph::drawColumn(int n, int Selected, const LevelCells& table, const QImage& axes) {
@@ -81,7 +84,8 @@ QRect ScreenGraph::drawColumn(int n, int Selected, const LevelCells& table, cons
     // The farthest a dot's pixels lie from its centre column, with a pixel to spare.
     const int reach = std::max(Round(g.ColPitch / 2), 0) + 2;
     const int x = g.TonewheelToX(n);
-    const QRect column = QRect(x - reach, 0, 2 * reach + 1, bitmap_.height()) & bitmap_.rect();
+    const QSize size = ViewSize(bitmap_);
+    const QRect column = QRect(x - reach, 0, 2 * reach + 1, size.height()) & QRect(QPoint(), size);
     if (column.isEmpty()) return column;
     CopyViewImage(bitmap_, axes, column);
     // Every dot that reaches into the column is drawn again, clipped to it, in the order of a
@@ -90,7 +94,7 @@ QRect ScreenGraph::drawColumn(int n, int Selected, const LevelCells& table, cons
     while (first > 1 && g.TonewheelToX(first - 1) + reach >= column.left()) --first;
     while (last < kMeasuredTonewheels && g.TonewheelToX(last + 1) - reach <= column.right()) ++last;
     QPainter painter(&bitmap_);
-    painter.setClipRect(column);
+    painter.setClipRect(CopiedArea(bitmap_, column));
     QPainterCanvas canvas(painter);
     DrawGraphCurves(canvas, 0, Selected, kScreenScheme, table, g, first, last);
     return column;

@@ -18,8 +18,9 @@ namespace ws {
 
 class ScreenGraph {
 public:
-    // Both are owned by the main window and outlive this object; GraphBitmap keeps the size it
-    // had at start-up. Every drawing on GraphBitmap goes through this object.
+    // Both are owned by the session and outlive this object. Every drawing on GraphBitmap goes
+    // through this object; the graph is laid out in the bitmap's own pixels (ViewSize), which a
+    // screen that scales holds more of.
     ScreenGraph(QImage& GraphBitmap, GraphGeometry& geometry);
 
     // Makes GraphBitmap show DrawGraph with Selected highlighted and leaves the screen layout in
@@ -42,7 +43,8 @@ private:
     QImage& bitmap_;
     GraphGeometry& geometry_;
     bool drawn_ = false;
-    QSize drawnSize_;
+    QSize drawnSize_;  // in the view's own pixels
+    qreal drawnRatio_ = 1.0;
     int drawnSelected_ = 0;
     // Background, grid, numbers and titles depend on the selection alone: drawn once for each
     // selection and kept under the dots, which change with every measurement.

@@ -73,7 +73,7 @@ int CaptureStep::captureAndTrigger(int width) {
 }
 
 void CaptureStep::CaptureAndDrawScope() {
-    const int start = captureAndTrigger(scopeBitmap_.width());
+    const int start = captureAndTrigger(ViewSize(scopeBitmap_).width());
     scopeScreen_.DrawScope(state_.SampleBuffer, start, state_.MeasuredFrequency);
 }
 

@@ -59,12 +59,12 @@ void DrawScope(Canvas& canvas, int width, int height, const std::array<std::int1
 
 void ScopeScreen::DrawScope(const std::array<std::int16_t, kSampleCount>& samples, int start, double frequency) {
     const TimeBase timeBase = TimeBaseFor(frequency);
-    const QImage& background =
-        backgrounds_.background(timeBase.step, bitmap_.size(), [&](Canvas& canvas) {
-            DrawScopeBackground(canvas, bitmap_.width(), bitmap_.height(), timeBase.label);
-        });
+    const QSize size = ViewSize(bitmap_);
+    const QImage& background = backgrounds_.background(timeBase.step, bitmap_, [&](Canvas& canvas) {
+        DrawScopeBackground(canvas, size.width(), size.height(), timeBase.label);
+    });
     screen_.draw(background, [&](Canvas& canvas) {
-        DrawScopeTrace(canvas, bitmap_.width(), bitmap_.height(), samples, start, timeBase.step);
+        DrawScopeTrace(canvas, size.width(), size.height(), samples, start, timeBase.step);
     });
 }
 

@@ -5,14 +5,14 @@ namespace ws {
 
 const SpectrumAxes& SpectrumView::axesFor(bool logAxis) {
     std::optional<SpectrumAxes>& axes = axes_[logAxis ? 1 : 0];
-    if (!axes || axes->W != bitmap_.width() || axes->H != bitmap_.height())
-        axes.emplace(bitmap_.width(), bitmap_.height(), logAxis);
+    const QSize size = ViewSize(bitmap_);
+    if (!axes || axes->W != size.width() || axes->H != size.height()) axes.emplace(size.width(), size.height(), logAxis);
     return *axes;
 }
 
 void SpectrumView::AnalyzeSpectrum(MeasurementState& state, bool stable, int colorRow, bool logAxis) {
     const SpectrumAxes& axes = axesFor(logAxis);
-    const QImage& background = backgrounds_.background(logAxis ? 1 : 0, bitmap_.size(),
+    const QImage& background = backgrounds_.background(logAxis ? 1 : 0, bitmap_,
                                                        [&axes](Canvas& canvas) { DrawSpectrumBackground(canvas, axes); });
     screen_.draw(background, [&](Canvas& canvas) { AnalyzeSpectrumOnBackground(canvas, axes, state, stable, colorRow); });
 }

@@ -42,13 +42,23 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
 
 MeasuringSession::~MeasuringSession() = default;
 
-void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum) {
-    if (scopeBitmap_.size() != scope) scopeBitmap_ = makeViewBitmap(scope.width(), scope.height());
-    if (spectrumBitmap_.size() != spectrum) spectrumBitmap_ = makeViewBitmap(spectrum.width(), spectrum.height());
-    if (graphBitmap_.size() == graph) return;
+namespace {
+
+// Makes bitmap again when it has another size or pixel ratio; whether it did.
+bool MakeViewBitmap(QImage& bitmap, QSize size, qreal pixelRatio) {
+    if (!bitmap.isNull() && ViewSize(bitmap) == size && bitmap.devicePixelRatio() == pixelRatio) return false;
+    bitmap = makeViewBitmap(size.width(), size.height(), pixelRatio);
+    return true;
+}
+
+}  // namespace
+
+void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum, qreal pixelRatio) {
+    MakeViewBitmap(scopeBitmap_, scope, pixelRatio);
+    MakeViewBitmap(spectrumBitmap_, spectrum, pixelRatio);
     // The first drawing shows nothing selected; a graph made again for a new size keeps its selection.
     const bool first = graphBitmap_.isNull();
-    graphBitmap_ = makeViewBitmap(graph.width(), graph.height());
+    if (!MakeViewBitmap(graphBitmap_, graph, pixelRatio)) return;
     if (!graphBitmap_.isNull()) screenGraph_.Draw(first ? -1 : state_.SelectedTonewheel, table_);
 }
 
@@ -177,7 +187,7 @@ FileOutcome MeasuringSession::writeReport(const QString& fileName, const QString
     run_.finish();
     return WriteGeneratorReport(fileName,
                                 ReportSources{table_, run_, limits, conditions,
-                                              graphBitmap_.isNull() ? kDesignedGraphBitmapSize : graphBitmap_.size(),
+                                              graphBitmap_.isNull() ? kDesignedGraphBitmapSize : ViewSize(graphBitmap_),
                                               table_.reportDetails()});
 }
 

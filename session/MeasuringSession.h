@@ -70,12 +70,13 @@ public:
     // first); for the windows' own warnings too.
     Notifier& notifier() { return notifier_; }
 
-    // The off-screen views. setViewSizes makes those whose size changed again at these sizes and
-    // draws the graph; an empty graph size keeps no graph (the measuring tool draws none).
+    // The off-screen views. setViewSizes makes those whose size or pixel ratio changed again at
+    // these sizes (in the views' own pixels) and draws the graph; an empty graph size keeps no
+    // graph (the measuring tool draws none). pixelRatio is the screen's device pixels to one.
     const QImage& GraphBitmap() const { return graphBitmap_; }
     const QImage& ScopeBitmap() const { return scopeBitmap_; }
     const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
-    void setViewSizes(QSize graph, QSize scope, QSize spectrum);
+    void setViewSizes(QSize graph, QSize scope, QSize spectrum, qreal pixelRatio = 1.0);
 
     // Settings: read from store at start-up; written whole, to the program's store unless this
     // process is a second copy of the program (it holds no recovery lock), which writes none so

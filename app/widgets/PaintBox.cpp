@@ -22,7 +22,11 @@ void PaintBox::paintEvent(QPaintEvent* event) {
         painter.fillRect(event->rect(), Qt::black);
         return;
     }
-    painter.drawImage(event->rect().topLeft(), *bitmap_, event->rect());
+    // The bitmap may hold more pixels than the box, for a screen that scales: copied one to one.
+    const QRect area = event->rect();
+    const qreal ratio = bitmap_->devicePixelRatio();
+    painter.drawImage(QRectF(area), *bitmap_,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {

@@ -283,11 +283,17 @@ TEST_F(LevelGraphTest, ScreenImageShowsBackgroundBandSelectionAndDots) {
 // The tick asks for a redraw in every valid tick. After every change of a sequence the bitmap
 // shows exactly what DrawGraph draws for the same inputs; what changed is redrawn column by
 // column, nothing when no dot moves, and the screen layout always comes back (a printout leaves
-// the page's layout behind).
-TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedPixelIdenticalToAWholeDrawing) {
-    QImage bitmap = makeViewBitmap(766, 341);
+// the page's layout behind). So also on a screen that scales, where the graph keeps its layout
+// in its own pixels and is drawn with more of them.
+class ScreenGraphTest : public LevelGraphTest, public ::testing::WithParamInterface<qreal> {};
+
+INSTANTIATE_TEST_SUITE_P(PixelRatios, ScreenGraphTest, ::testing::Values(1.0, 2.0, 1.5, 1.25, 1.75));
+
+TEST_P(ScreenGraphTest, RedrawsOnlyWhatChangedPixelIdenticalToAWholeDrawing) {
+    const QRect area(0, 0, 766, 341);
+    QImage bitmap = makeViewBitmap(766, 341, GetParam());
     ScreenGraph screen(bitmap, geometry);
-    ASSERT_EQ(screen.Draw(30, table), QRegion(bitmap.rect()));
+    ASSERT_EQ(screen.Draw(30, table), QRegion(area));
     geometry = ComputeGraphGeometry(480, 680, 3840, 1709, kPrintScheme);
     EXPECT_TRUE(screen.Draw(30, table).isEmpty());
     EXPECT_EQ(geometry.AxisY, 319);
@@ -320,7 +326,7 @@ TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedPixelIdenticalToAWholeDr
         {"nor are the harmonics", 91, ColK2, 50, "3", Nothing},
         {"selection beyond the graph", 92, ColScaled, 90, "7", Columns},
     };
-    QImage whole = makeViewBitmap(766, 341);
+    QImage whole = makeViewBitmap(766, 341, GetParam());
     GraphGeometry wholeGeometry;
     for (const auto& c : changes) {
         table.setCell(c.column, c.row, QString::fromLatin1(c.text));
@@ -342,7 +348,7 @@ TEST_F(LevelGraphTest, ScreenGraphRedrawsOnlyWhatChangedPixelIdenticalToAWholeDr
             EXPECT_LE(area, 3 * 13 * 341) << c.change;
             break;
         }
-        case Whole: EXPECT_EQ(redrawn, QRegion(bitmap.rect())) << c.change; break;
+        case Whole: EXPECT_EQ(redrawn, QRegion(area)) << c.change; break;
         }
     }
 }

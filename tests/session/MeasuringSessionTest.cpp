@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -141,6 +142,44 @@ TEST_F(MeasuringSessionTest, AMessageBoxDuringAGraphDragEndsTheStrokeAsOneStep) 
     EXPECT_EQ(table.cell(ColLevel, 50), "0");
     EXPECT_EQ(table.cell(ColLevel, 51), "0");
     EXPECT_FALSE(table.isModified());
+}
+
+// On a screen that scales, the views are drawn with its pixels: twice as many each way at a
+// scale of 2, laid out as in their own pixels (the graph's layout is the same, so pointing and
+// printing work as before), and drawn, not enlarged: lines and texts have the finer pixels.
+TEST_F(MeasuringSessionTest, ViewsOfAScreenThatScalesAreDrawnWithItsPixels) {
+    const QSize graph(766, 341);
+    tone->tonewheel = 49;
+    const auto views = [&] {
+        run->tick(kTickSamples);
+        return std::array<QImage, 3>{session.GraphBitmap().copy(), session.ScopeBitmap().copy(), session.SpectrumBitmap().copy()};
+    };
+    session.setViewSizes(graph, kDesignedScopeSize, kDesignedSpectrumSize);
+    // Until the tone is measured and the scope's time base follows it.
+    for (int i = 0; i < 16; ++i) run->tick(kTickSamples);
+    const std::array<QImage, 3> plain = views();
+    const GraphGeometry plainLayout = session.geometry();
+    session.setViewSizes(graph, kDesignedScopeSize, kDesignedSpectrumSize, 2.0);
+    const std::array<QImage, 3> scaled = views();
+
+    EXPECT_EQ(session.geometry().OriginX, plainLayout.OriginX);
+    EXPECT_EQ(session.geometry().AxisY, plainLayout.AxisY);
+    EXPECT_EQ(session.geometry().TonewheelToX(91), plainLayout.TonewheelToX(91));
+    for (std::size_t view = 0; view < 3; ++view) {
+        SCOPED_TRACE(view);
+        const QImage& one = plain[view];
+        const QImage& two = scaled[view];
+        ASSERT_EQ(two.size(), one.size() * 2);
+        EXPECT_EQ(two.devicePixelRatio(), 2.0);
+        EXPECT_EQ(ViewSize(two), one.size());
+        // Each pixel against the one it would be if the plain view were enlarged.
+        long long same = 0;
+        for (int y = 0; y < two.height(); ++y)
+            for (int x = 0; x < two.width(); ++x) same += two.pixel(x, y) == one.pixel(x / 2, y / 2);
+        const double share = static_cast<double>(same) / (static_cast<double>(two.width()) * two.height());
+        EXPECT_GT(share, 0.9) << "the same picture";
+        EXPECT_LT(share, 1.0) << "drawn with the finer pixels";
+    }
 }
 
 TEST_F(MeasuringSessionTest, WarningsRaisedInATickAreShownAfterIt) {
