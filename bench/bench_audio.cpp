@@ -79,7 +79,8 @@ void BM_CaptureStep(benchmark::State& run) {
 BENCHMARK(BM_CaptureStep)->Unit(benchmark::kMicrosecond);
 
 // The session's tick, everything but the level graph redraw, which belongs to the graph's own
-// benchmarks.
+// benchmarks; its views drawn for a screen of their pixels and for one that scales them by the
+// argument.
 void BM_WholeTick(benchmark::State& run) {
     RecordingEngine engine{simulatedDevice()};
     PlainStopSwitch stop;
@@ -88,7 +89,7 @@ void BM_WholeTick(benchmark::State& run) {
     SilentNotifier notifier;
     MeasuringSession session(engine, {stop, timer, gain}, notifier);
     session.resetTable();
-    session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize);
+    session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize, static_cast<qreal>(run.range(0)));
     session.capture().AudioInputIdx = 0;
     session.capture().AudioInputName = QStringLiteral("simulated");
     session.capture().BuildInputDeviceMenu(false);
@@ -96,7 +97,7 @@ void BM_WholeTick(benchmark::State& run) {
     const Controls controls;
     for (auto _ : run) benchmark::DoNotOptimize(session.tick(controls).Valid);
 }
-BENCHMARK(BM_WholeTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeTick)->ArgName("pixelRatio")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,12 +36,13 @@ void BM_ScreenGraphRedraw(benchmark::State& run) {
 }
 BENCHMARK(BM_ScreenGraphRedraw)->Unit(benchmark::kMicrosecond);
 
-// A valid tick's redraw: the same tonewheel selected, its Scaled value changed.
+// A valid tick's redraw: the same tonewheel selected, its Scaled value changed; on a screen of
+// the graph's pixels and on one that scales them by the argument.
 void BM_ScreenGraphNewMeasurement(benchmark::State& run) {
     ws::MeasurementState state;
     ws::LevelTable table(state);
     table.resetToDefault();
-    QImage GraphBitmap = ws::makeViewBitmap(766, 341);
+    QImage GraphBitmap = ws::makeViewBitmap(766, 341, static_cast<qreal>(run.range(0)));
     ws::GraphGeometry geometry;
     ws::ScreenGraph screen(GraphBitmap, geometry);
     int step = 0;
@@ -51,7 +52,7 @@ void BM_ScreenGraphNewMeasurement(benchmark::State& run) {
         benchmark::DoNotOptimize(GraphBitmap.constBits());
     }
 }
-BENCHMARK(BM_ScreenGraphNewMeasurement)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenGraphNewMeasurement)->ArgName("pixelRatio")->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
