@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include <QSettings>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/AboutBox.h"
@@ -113,6 +115,32 @@ QRect framedWindow(const QWidget& window) {
     if (frame != window.geometry()) return frame;
     constexpr int border = 4;
     return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
+}
+
+// Puts a framed window's frame at frameTopLeft. QWidget::move() places a window on X11 by its
+// client area, so that the title bar would go off the top of the screen; a position of the frame
+// is one the window manager honours as such.
+void placeFrame(QWidget& window, QPoint frameTopLeft) { window.windowHandle()->setFramePosition(frameTopLeft); }
+
+// Runs arrange once an X11 window manager has framed both windows (the margins of their frames
+// are known, and with them where a move or a resize puts a frame), or after two seconds under
+// one that frames none; at once on a window system that places windows itself or frames them
+// as they are shown.
+void whenFramed(QWidget& one, QWidget& other, std::function<void()> arrange) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        arrange();
+        return;
+    }
+    auto* wait = new QTimer(&one);
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(wait, &QTimer::timeout, &one, [&one, &other, wait, waited, arrange = std::move(arrange)] {
+        const bool framed = !one.windowHandle()->frameMargins().isNull() && !other.windowHandle()->frameMargins().isNull();
+        if (!framed && !waited.hasExpired(2000)) return;
+        wait->deleteLater();
+        arrange();
+    });
+    wait->start(20);
 }
 
 QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
@@ -378,8 +406,8 @@ void TForm12::FormCreate() {
 
     session_->readSettings(*OpenProgramSettings());
     const ProgramSettings& settings = session_->settings();
-    // Placed before it is first shown: only then does the window manager put the frame where it
-    // was left. Moved once shown, the window would creep by its frame's size at every start.
+    // Placed before it is first shown, where a window system places windows only then, and by its
+    // frame once framed (whenFramed below).
     const QSize frame = size() + QSize(0, kTitleBarHeight);
     move(TitleBarOnScreen(QRect(QPoint(settings.MainFormLeft, settings.MainFormTop), frame), AvailableScreenAreas()));
     show();
@@ -431,9 +459,13 @@ void TForm12::FormCreate() {
     show();
     tableWindow_->show();
     session_->document().openLastTable();
-    // Placed once shown: a window not yet shown is placed by its client area, which the window
-    // manager's frame then pushes down by the title bar.
-    if (firstPlacing) placeWindowsAtFirstStart();
+    // Placed once framed: only then does a move or a resize put the frame where it is meant to be.
+    whenFramed(*this, *tableWindow_, [this, firstPlacing] {
+        if (firstPlacing)
+            placeWindowsAtFirstStart();
+        else
+            keepBesideTable();
+    });
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
     session_->table().history().clear();
@@ -477,12 +509,25 @@ void TForm12::placeWindowsAtFirstStart() {
     const QSize tableBorders = tableFrame - tableWindow_->size();
     const FirstPlaces places = ArrangeFirstStart(screen()->availableGeometry(), mainFrame, minimumWidth() + mainBorders.width(),
                                                  tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instrumentAreas());
-    if (places.main != mainFrame) {
-        resize(places.main.size() - mainBorders);
-        move(places.main.topLeft());
-    }
+    // Resized first: a resize puts the window back where it was last placed by its client area.
+    resize(places.main.size() - mainBorders);
+    placeFrame(*this, places.main.topLeft());
     tableWindow_->resize(places.table.size() - tableBorders);
-    tableWindow_->move(places.table.topLeft());
+    placeFrame(*tableWindow_, places.table.topLeft());
+}
+
+void TForm12::keepBesideTable() {
+    const QRect mainFrame = framedWindow(*this);
+    const int borders = mainFrame.width() - width();
+    const QRect tableFrame = framedWindow(*tableWindow_);
+    const int frameWidth = MainWidthBesideTable(mainFrame, minimumWidth() + borders, tableFrame);
+    if (frameWidth < mainFrame.width()) resize(frameWidth - borders, height());
+    // The table was narrowed to the screen's edge by its client area, which its frame's border
+    // then pushes past it.
+    const int past = tableFrame.right() - tableWindow_->screen()->availableGeometry().right();
+    if (past > 0) tableWindow_->resize(std::max(tableWindow_->minimumWidth(), tableWindow_->width() - past), tableWindow_->height());
+    // Moved before it was shown, this window went where its client area was meant to be.
+    placeFrame(*this, mainFrame.topLeft());
 }
 
 void TForm12::FormDestroy() {

@@ -188,6 +188,10 @@ private:
     // screen this window at the top left, narrowed, and the table beside it (ArrangeFirstStart).
     // Run once both windows are shown.
     void placeWindowsAtFirstStart();
+    // At a later start, narrows this window where its designed width would reach over the table
+    // window left at its right (MainWidthBesideTable), and the table window where its frame
+    // reaches past its screen's right edge. Run once both windows are shown.
+    void keepBesideTable();
     // Where the table window goes beside or below this one, where it covers the fewest instruments.
     QPoint tableWindowPlaceBeside() const;
     // The instruments' places on the screen.

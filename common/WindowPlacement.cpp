@@ -114,6 +114,11 @@ FirstPlaces ArrangeFirstStart(const QRect& screen, const QRect& main, int mainMi
     return {main, besideFrame};
 }
 
+int MainWidthBesideTable(const QRect& main, int mainMinimumWidth, const QRect& table) {
+    if (!main.intersects(table) || table.left() <= main.left()) return main.width();
+    return std::clamp(table.left() - main.left(), std::min(mainMinimumWidth, main.width()), main.width());
+}
+
 QList<QRect> AvailableScreenAreas() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas.append(screen->availableGeometry());

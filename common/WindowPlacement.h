@@ -47,6 +47,12 @@ struct FirstPlaces {
 FirstPlaces ArrangeFirstStart(const QRect& screen, const QRect& main, int mainMinimumWidth, QSize table, int tableMinimumWidth,
                               const QList<QRect>& instruments);
 
+// The width of the main window's frame main at a later start, when the table window's frame
+// table lies where the user left it: main's own width, or, where the main window at its designed
+// width would reach over a table lying to its right (as the first start arranged them on a small
+// screen), just as narrow as ends it where the table begins, not below mainMinimumWidth.
+int MainWidthBesideTable(const QRect& main, int mainMinimumWidth, const QRect& table);
+
 // The areas of the screens now attached that windows may use (without panels and docks).
 QList<QRect> AvailableScreenAreas();
 

@@ -6,7 +6,6 @@
 
 #include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QTest>
 
 #include "tests/QtPrinters.h"
@@ -16,50 +15,41 @@
 namespace ws {
 namespace {
 
-// A window's frame as the window manager drew it: xdotool's geometry of the client grown by
-// openbox's frame extents.
-QRect frameOf(const WindowManagerSession& session, const QByteArray& window) {
-    const QString geometry = QString::fromLatin1(session.xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(window)}));
-    const auto value = [&](const char* key) {
-        return QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(geometry).captured(1).toInt();
-    };
-    const QString extents = QString::fromLatin1(session.client("xprop", {"-id", QString::fromLatin1(window), "_NET_FRAME_EXTENTS"}));
-    const auto numbers = QRegularExpression(R"(= (\d+), (\d+), (\d+), (\d+))").match(extents);
-    const int left = numbers.captured(1).toInt(), right = numbers.captured(2).toInt(), top = numbers.captured(3).toInt(),
-              bottom = numbers.captured(4).toInt();
-    return QRect(value("X") - left, value("Y") - top, value("WIDTH") + left + right, value("HEIGHT") + top + bottom);
-}
-
+// The first start arranges both windows on a laptop's screen; the next one, which opens the main
+// window at its designed width and the table where it was left, keeps them so.
 TEST(FirstStartLayoutTest, OnALaptopScreenBothWindowsLieWholeOnItSideBySide) {
     const WindowManagerSession session(QStringLiteral("1366x768"));
     if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
     const ProgramHome home;
     QProcessEnvironment environment = home.environment(QStringLiteral("xcb"));
     environment.insert("DISPLAY", session.display());
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const auto window = [&](const char* title) {
-        return session.xdotool({"search", "--sync", "--onlyvisible", "--name", QString::fromLatin1(title)}).split('\n').front();
-    };
-    const QByteArray table = window("^Generator Levels");
-    const QByteArray main = window("^Tevo Wheelsight");
-    ASSERT_FALSE(table.isEmpty() || main.isEmpty());
-    QTest::qWait(500);  // the window manager has framed both
+    for (const char* start : {"the first start", "the next start"}) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight"), {QStringLiteral("--demo")});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const auto window = [&](const char* title) {
+            return session.xdotool({"search", "--sync", "--onlyvisible", "--name", QString::fromLatin1(title)}).split('\n').front();
+        };
+        const QByteArray table = window("^Generator Levels");
+        const QByteArray main = window("^Tevo Wheelsight");
+        ASSERT_FALSE(table.isEmpty() || main.isEmpty());
+        QTest::qWait(500);  // the window manager has framed both
 
-    const QRect screen(0, 0, 1366, 768);
-    const QRect mainFrame = frameOf(session, main), tableFrame = frameOf(session, table);
-    EXPECT_TRUE(screen.contains(mainFrame)) << mainFrame;
-    EXPECT_TRUE(screen.contains(tableFrame)) << tableFrame;
-    EXPECT_FALSE(mainFrame.intersects(tableFrame)) << mainFrame << " " << tableFrame;
+        const QRect screen(0, 0, 1366, 768);
+        const QRect mainFrame = session.frame(main), tableFrame = session.frame(table);
+        EXPECT_TRUE(screen.contains(mainFrame)) << mainFrame;
+        EXPECT_TRUE(screen.contains(tableFrame)) << tableFrame;
+        EXPECT_FALSE(mainFrame.intersects(tableFrame)) << mainFrame << " " << tableFrame;
 
-    // The table window belongs to no other window: the main window can be raised over it.
-    EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "WM_TRANSIENT_FOR"}).contains("window id"));
-    EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "_NET_WM_WINDOW_TYPE"}).contains("UTILITY"));
+        // The table window belongs to no other window: the main window can be raised over it.
+        EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "WM_TRANSIENT_FOR"}).contains("window id"));
+        EXPECT_FALSE(session.client("xprop", {"-id", QString::fromLatin1(table), "_NET_WM_WINDOW_TYPE"}).contains("UTILITY"));
 
-    program.terminate();
-    EXPECT_TRUE(program.waitForFinished(20000));
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(20000));
+    }
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ TEST_F(MainWindowGraphTest, MouseInTheGraphSelectsAndWithEditDrawsLevels) {
 // margin beside the columns names none.
 TEST_F(MainWindowGraphTest, PointerOverAColumnShowsItsValuesInTheStatusBar) {
     auto window = start();
+    // A measured level, which a tick's rescale (pending since start-up) keeps as it is.
+    window->table().setCell(ColLevel, 22, "9.5");
     window->table().setCell(ColScaled, 22, "9.5");
     for (const bool edit : {false, true}) {
         SCOPED_TRACE(edit ? "EDIT on" : "EDIT off");

@@ -240,8 +240,9 @@ TEST_F(MeasuringProgramTest, TerminationAndHangUpKeepTheTableAndTheSettings) {
     }
 }
 
-// Three starts and closes under a window manager: the windows open where they were left, and a
-// normal start prints nothing on the terminal.
+// Three starts and closes under a window manager: the windows open where they were left (the
+// main window's frame where the settings put it), and a normal start prints nothing on the
+// terminal.
 TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
     const WindowManagerSession session;
     if (session.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
@@ -275,6 +276,8 @@ TEST(ProgramSmokeTest, WindowsReopenWhereTheyWereLeftAndNothingIsPrinted) {
                 << title.toStdString() << ": " << icon.toStdString();
         }
         QTest::qWait(1000);
+        const QByteArray main = session.xdotool({"search", "--onlyvisible", "--name", "^Tevo Wheelsight"}).split('\n').front();
+        EXPECT_EQ(session.frame(main).topLeft(), QPoint(200, 300)) << "the frame where it was left";
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(20000));
         EXPECT_EQ(program.exitCode(), 0);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,23 @@ public:
         return tool.readAllStandardOutput();
     }
     QByteArray xdotool(const QStringList& arguments) const { return client(QStringLiteral("xdotool"), arguments); }
+
+    // A window's frame as the window manager drew it: the client's place on the screen
+    // (xwininfo's absolute corner; xdotool's geometry gives the place inside the frame) grown by
+    // openbox's frame extents.
+    QRect frame(const QByteArray& window) const {
+        const QString info = QString::fromLatin1(client(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(window)}));
+        const auto value = [&](const char* key) {
+            return QRegularExpression(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(key))).match(info).captured(1).toInt();
+        };
+        const QString extents = QString::fromLatin1(
+            client(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::fromLatin1(window), QStringLiteral("_NET_FRAME_EXTENTS")}));
+        const auto numbers = QRegularExpression(QStringLiteral(R"(= (\d+), (\d+), (\d+), (\d+))")).match(extents);
+        const int left = numbers.captured(1).toInt(), right = numbers.captured(2).toInt(), top = numbers.captured(3).toInt(),
+                  bottom = numbers.captured(4).toInt();
+        return QRect(value("Absolute upper-left X") - left, value("Absolute upper-left Y") - top,
+                     value("Width") + left + right, value("Height") + top + bottom);
+    }
 
 private:
     QProcess server_;

@@ -96,5 +96,28 @@ TEST(WindowPlacement, FirstStartKeepsTheDesignedPlacesWhereTheyFitElseSetsBothSi
     }
 }
 
+// A later start, where the main window opens at its designed width and the table window where
+// the user left it: the main window gives way to a table at its right, down to its minimum.
+TEST(WindowPlacement, AtALaterStartTheMainWindowEndsWhereTheTableToItsRightBegins) {
+    const QRect main(0, 0, 1114, 713);
+    constexpr int mainMinimum = 874;
+    struct Case {
+        const char* table;
+        QRect frame;
+        int width;
+    } const cases[] = {
+        {"beside it, as the laptop's first start left it", QRect(874, 0, 492, 768), 874},
+        {"further right, over its right end", QRect(1000, 100, 400, 300), 1000},
+        {"further left than the narrowest main window allows", QRect(600, 0, 492, 768), mainMinimum},
+        {"apart from it", QRect(1114, 0, 400, 300), 1114},
+        {"below it", QRect(0, 713, 760, 420), 1114},
+        {"over its left end", QRect(-200, 100, 400, 300), 1114},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(MainWidthBesideTable(main, mainMinimum, c.frame), c.width);
+    }
+}
+
 }  // namespace
 }  // namespace ws
