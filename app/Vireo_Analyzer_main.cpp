@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -13,13 +12,13 @@
 #include <QSettings>
 #include <QSessionManager>
 #include <QStatusBar>
-#include <QTimer>
 #include <QWindow>
 
 #include "app/AboutBox.h"
 #include "app/CalibrationDialog.h"
 #include "app/InputDeviceMenu.h"
 #include "app/MainWindowLayout.h"
+#include "app/WindowArrangement.h"
 #include "app/MessageBoxNotifier.h"
 #include "app/ProgramFont.h"
 #include "app/ProgramVersion.h"
@@ -106,41 +105,6 @@ RockerSwitch* rocker(QWidget* parent, const QRect& place, const QString& caption
     r->setChecked(checked);
     StatusHints::setHint(r, hint);
     return r;
-}
-
-// A window's frame; one whose size the window manager has not told yet is taken as the window
-// with a title bar and thin borders.
-QRect framedWindow(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    if (frame != window.geometry()) return frame;
-    constexpr int border = 4;
-    return QRect(window.pos(), window.size() + QSize(2 * border, kTitleBarHeight + border));
-}
-
-// Puts a framed window's frame at frameTopLeft. QWidget::move() places a window on X11 by its
-// client area, so that the title bar would go off the top of the screen; a position of the frame
-// is one the window manager honours as such.
-void placeFrame(QWidget& window, QPoint frameTopLeft) { window.windowHandle()->setFramePosition(frameTopLeft); }
-
-// Runs arrange once an X11 window manager has framed both windows (the margins of their frames
-// are known, and with them where a move or a resize puts a frame), or after two seconds under
-// one that frames none; at once on a window system that places windows itself or frames them
-// as they are shown.
-void whenFramed(QWidget& one, QWidget& other, std::function<void()> arrange) {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        arrange();
-        return;
-    }
-    auto* wait = new QTimer(&one);
-    QElapsedTimer waited;
-    waited.start();
-    QObject::connect(wait, &QTimer::timeout, &one, [&one, &other, wait, waited, arrange = std::move(arrange)] {
-        const bool framed = !one.windowHandle()->frameMargins().isNull() && !other.windowHandle()->frameMargins().isNull();
-        if (!framed && !waited.hasExpired(2000)) return;
-        wait->deleteLater();
-        arrange();
-    });
-    wait->start(20);
 }
 
 QAction* menuItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
@@ -407,7 +371,7 @@ void TForm12::FormCreate() {
     session_->readSettings(*OpenProgramSettings());
     const ProgramSettings& settings = session_->settings();
     // Placed before it is first shown, where a window system places windows only then, and by its
-    // frame once framed (whenFramed below).
+    // frame once framed (WhenFramed below).
     const QSize frame = size() + QSize(0, kTitleBarHeight);
     move(TitleBarOnScreen(QRect(QPoint(settings.MainFormLeft, settings.MainFormTop), frame), AvailableScreenAreas()));
     show();
@@ -424,9 +388,10 @@ void TForm12::FormCreate() {
     // A stored place of this window stays, and the table goes where PlaceBeside puts it, placed
     // before it is first shown: only then does the window manager put the frame where it was
     // left. Only this window at the designed place (the first start) makes room for the table on
-    // a small screen, once both are shown (placeWindowsAtFirstStart).
+    // a small screen, once both are shown (ArrangeAtFirstStart).
     const bool mainAtDesignedPlace = QPoint(settings.MainFormLeft, settings.MainFormTop) == kDesignedPlace;
-    if (!tableWindow_->hasStoredPosition() && !mainAtDesignedPlace) tableWindow_->move(tableWindowPlaceBeside());
+    if (!tableWindow_->hasStoredPosition() && !mainAtDesignedPlace)
+        tableWindow_->move(TablePlaceBeside(*this, *tableWindow_, instrumentAreas()));
     const bool firstPlacing = !tableWindow_->hasStoredPosition() && mainAtDesignedPlace;
     connect(tableWindow_.get(), &TForm13::statusTextChanged, StatusBar,
             [this](const QString& hint) { StatusBar->showMessage(hint); });
@@ -460,11 +425,11 @@ void TForm12::FormCreate() {
     tableWindow_->show();
     session_->document().openLastTable();
     // Placed once framed: only then does a move or a resize put the frame where it is meant to be.
-    whenFramed(*this, *tableWindow_, [this, firstPlacing] {
+    WhenFramed(*this, *tableWindow_, [this, firstPlacing] {
         if (firstPlacing)
-            placeWindowsAtFirstStart();
+            ArrangeAtFirstStart(*this, *tableWindow_, instrumentAreas());
         else
-            keepBesideTable();
+            KeepBesideTable(*this, *tableWindow_);
     });
     // The defaults and the last table are nobody's work of this run: nothing to save yet,
     // nothing to undo.
@@ -487,10 +452,6 @@ std::optional<RecoveredTable> TForm12::askToRestore() {
     return std::nullopt;
 }
 
-QPoint TForm12::tableWindowPlaceBeside() const {
-    return PlaceBeside(framedWindow(*this), framedWindow(*tableWindow_).size(), screen()->availableGeometry(), instrumentAreas());
-}
-
 QList<QRect> TForm12::instrumentAreas() const {
     QList<QRect> instruments;
     for (const QWidget* instrument :
@@ -500,34 +461,6 @@ QList<QRect> TForm12::instrumentAreas() const {
                                                AbHMeterDeviation, PaintBoxFFT, LogFFTswitch})
         instruments.append(QRect(instrument->mapToGlobal(QPoint(0, 0)), instrument->size()));
     return instruments;
-}
-
-void TForm12::placeWindowsAtFirstStart() {
-    const QRect mainFrame = framedWindow(*this);
-    const QSize mainBorders = mainFrame.size() - size();
-    const QSize tableFrame = framedWindow(*tableWindow_).size();
-    const QSize tableBorders = tableFrame - tableWindow_->size();
-    const FirstPlaces places = ArrangeFirstStart(screen()->availableGeometry(), mainFrame, minimumWidth() + mainBorders.width(),
-                                                 tableFrame, tableWindow_->minimumWidth() + tableBorders.width(), instrumentAreas());
-    // Resized first: a resize puts the window back where it was last placed by its client area.
-    resize(places.main.size() - mainBorders);
-    placeFrame(*this, places.main.topLeft());
-    tableWindow_->resize(places.table.size() - tableBorders);
-    placeFrame(*tableWindow_, places.table.topLeft());
-}
-
-void TForm12::keepBesideTable() {
-    const QRect mainFrame = framedWindow(*this);
-    const int borders = mainFrame.width() - width();
-    const QRect tableFrame = framedWindow(*tableWindow_);
-    const int frameWidth = MainWidthBesideTable(mainFrame, minimumWidth() + borders, tableFrame);
-    if (frameWidth < mainFrame.width()) resize(frameWidth - borders, height());
-    // The table was narrowed to the screen's edge by its client area, which its frame's border
-    // then pushes past it.
-    const int past = tableFrame.right() - tableWindow_->screen()->availableGeometry().right();
-    if (past > 0) tableWindow_->resize(std::max(tableWindow_->minimumWidth(), tableWindow_->width() - past), tableWindow_->height());
-    // Moved before it was shown, this window went where its client area was meant to be.
-    placeFrame(*this, mainFrame.topLeft());
 }
 
 void TForm12::FormDestroy() {

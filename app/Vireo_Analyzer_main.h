@@ -183,17 +183,6 @@ private:
     void showGraphHover(QPoint position);
     // Shows a tick's indicators and copies the redrawn views to the screen.
     void showReadouts(const Readouts& readouts);
-    // Places both windows when no position of the table window is stored: the designed places
-    // with the table beside or below this window where there is room on its screen; on a smaller
-    // screen this window at the top left, narrowed, and the table beside it (ArrangeFirstStart).
-    // Run once both windows are shown.
-    void placeWindowsAtFirstStart();
-    // At a later start, narrows this window where its designed width would reach over the table
-    // window left at its right (MainWidthBesideTable), and the table window where its frame
-    // reaches past its screen's right edge. Run once both windows are shown.
-    void keepBesideTable();
-    // Where the table window goes beside or below this one, where it covers the fewest instruments.
-    QPoint tableWindowPlaceBeside() const;
     // The instruments' places on the screen.
     QList<QRect> instrumentAreas() const;
     // The table file and the controls that shaped the numbers, as the printouts name them.
