@@ -26,7 +26,8 @@ QRegion ScreenGraph::Draw(int Selected, const LevelCells& table) {
     });
     // The axes of two selections differ in the two selected lines, and in the y-axis title
     // when one selection is a pedal tonewheel and the other is not.
-    if (!drawn_ || size != drawnSize_ || bitmap_.devicePixelRatio() != drawnRatio_ || hasPedalTitle(Selected) != hasPedalTitle(drawnSelected_))
+    if (!drawn_ || size != drawnSize_ || bitmap_.devicePixelRatio() != drawnRatio_ ||
+        hasPedalTitle(Selected) != hasPedalTitle(drawnSelected_))
         return drawWhole(Selected, table, axes);
 
     std::array<bool, kMeasuredTonewheels + 1> changed{};

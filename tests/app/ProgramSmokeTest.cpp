@@ -98,6 +98,12 @@ TEST(ProgramSmokeTest, EndsWithinHalfASecondWhenTheSoundServerHangs) {
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // In the sanitizer build the leak check runs once the program has ended its work and takes
+        // about 0.45 s of its own: not the program's end, so not timed here (the other tests that
+        // end the program check for leaks).
+        const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + QStringLiteral(":detect_leaks=0"));
         QProcess program;
         program.setProcessEnvironment(environment);
         if (c.hungAtStart) server.stop();
