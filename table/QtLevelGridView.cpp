@@ -136,6 +136,15 @@ void LevelGridView::updateGeometries() {
     headerRow_->setGeometry(area.left(), area.top(), area.width(), std::min(rowHeight(0), area.height()));
 }
 
+void LevelGridView::showEvent(QShowEvent* event) {
+    QTableView::showEvent(event);
+    // Before its window was first shown the grid had no size of its own yet, and keeping the
+    // current cell in view scrolled it as far right as it goes: it opens from the first column,
+    // as far as the current cell allows.
+    horizontalScrollBar()->setValue(0);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
 void LevelGridView::showTableCurrentCell() {
     const int row = table_.currentRow();
     if (row < 1) {

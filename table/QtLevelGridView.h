@@ -39,6 +39,7 @@ protected:
     void keyboardSearch(const QString&) override {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
 

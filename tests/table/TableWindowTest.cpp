@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -364,6 +365,21 @@ TEST_F(TableWindowTest, WindowPositionAndHeightComeFromTheSettingsAndGoBack) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window->pos(), QPoint(44, screen.top()));
     EXPECT_EQ(window->height(), screen.height() - kTitleBarHeight);
+}
+
+// Left beside the main window at a screen's right edge, the window opens narrowed to the edge.
+// Its grid opens from the first column, the current cell in view: before the window was shown,
+// keeping that cell in view had scrolled the grid as far right as it goes.
+TEST_F(TableWindowTest, ANarrowedWindowOpensItsGridFromTheFirstColumn) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    place = WindowPlace{screen.top(), screen.right() + 1 - 440, std::nullopt};
+    createWindow();
+    ASSERT_EQ(window->width(), 440);
+    table.selectCell(ColLevel, 1);
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex()))) << "the current cell in view";
 }
 
 TEST_F(TableWindowTest, TheGridHasItsColumnWidthsAndRowHeight) {
