@@ -4,6 +4,7 @@
 // the main window brings it in front of the table window.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QTest>
@@ -35,10 +36,16 @@ TEST(FirstStartLayoutTest, OnALaptopScreenBothWindowsLieWholeOnItSideBySide) {
         const QByteArray table = window("^Generator Levels");
         const QByteArray main = window("^Tevo Wheelsight");
         ASSERT_FALSE(table.isEmpty() || main.isEmpty());
-        QTest::qWait(500);  // the window manager has framed both
-
+        // The program arranges both once the window manager has framed them: waited for as long
+        // as a slow build may take.
         const QRect screen(0, 0, 1366, 768);
-        const QRect mainFrame = session.frame(main), tableFrame = session.frame(table);
+        QRect mainFrame, tableFrame;
+        const auto arranged = [&] {
+            mainFrame = session.frame(main);
+            tableFrame = session.frame(table);
+            return screen.contains(mainFrame) && screen.contains(tableFrame) && !mainFrame.intersects(tableFrame);
+        };
+        for (QDeadlineTimer deadline(10000); !arranged() && !deadline.hasExpired();) QTest::qWait(100);
         EXPECT_TRUE(screen.contains(mainFrame)) << mainFrame;
         EXPECT_TRUE(screen.contains(tableFrame)) << tableFrame;
         EXPECT_FALSE(mainFrame.intersects(tableFrame)) << mainFrame << " " << tableFrame;
