@@ -247,11 +247,12 @@ public:
         found_ = found;
         answered_ = DeviceCalls::post([found] {
             // The session of the listing before, for as long as this one runs: on the device
-            // thread alone.
-            static std::weak_ptr<PortAudioSession> latest;
-            if (const std::shared_ptr<PortAudioSession> before = latest.lock()) before->end();
+            // thread alone, and never destroyed, as that thread is not: destroyed at the process's
+            // exit on the main thread, it would race with a listing the device thread still runs.
+            static auto* const latest = new std::weak_ptr<PortAudioSession>;
+            if (const std::shared_ptr<PortAudioSession> before = latest->lock()) before->end();
             found->session = std::make_shared<PortAudioSession>();
-            latest = found->session;
+            *latest = found->session;
             if (!found->session->initialised()) return;
             for (int i = 0; i < Pa_GetDeviceCount(); ++i) {
                 const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
