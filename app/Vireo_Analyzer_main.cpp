@@ -235,9 +235,7 @@ void TForm12::buildControls() {
     // as designed.
     const MainWindowLayout designed = LayOutMainWindow(kDesignedViewsArea);
     AbPanel1 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel1->setGeometry(designed.AbPanel1);
     DrawingBox = new PaintBox(AbPanel1);
-    DrawingBox->setGeometry(designed.DrawingBox);
     DrawingBox->setCursor(Qt::CrossCursor);
     // Moves without a button show the values of the tonewheel under the pointer.
     DrawingBox->setMouseTracking(true);
@@ -274,13 +272,10 @@ void TForm12::buildControls() {
     connect(SliderScale, &ValueSlider::valueChanged, this, &TForm12::SliderScaleChange);
 
     AbPanel2 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel2->setGeometry(designed.AbPanel2);
     PaintBoxScope = new PaintBox(AbPanel2);
-    PaintBoxScope->setGeometry(designed.PaintBoxScope);
     StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
 
     AbHMeterDeviation = new HorizontalMeter(client);
-    AbHMeterDeviation->setGeometry(designed.AbHMeterDeviation);
     AbHMeterDeviation->setTitle(QStringLiteral("Frequ"));
     AbHMeterDeviation->setUnit(QStringLiteral("cent"));
     AbHMeterDeviation->setScale(-20, 20, 10, 5, QColor(0, 176, 0));
@@ -289,15 +284,14 @@ void TForm12::buildControls() {
                          QStringLiteral("Deviation of input frequency in cents (may fluctuate on low frequencies)"));
 
     AbPanel3 = new BevelPanel(BevelPanel::Bevel::Raised, client);
-    AbPanel3->setGeometry(designed.AbPanel3);
     PaintBoxFFT = new PaintBox(AbPanel3);
-    PaintBoxFFT->setGeometry(designed.PaintBoxFFT);
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
     LogFFTswitch = rocker(AbPanel3, designed.LogFFTswitch, LogFFTswitchText(true), QColor(0, 255, 0),
                           QColor(0, 64, 0), true,
                           QStringLiteral("Set FFT analyzer to linear (frequency) or logarithmic (octave) display"));
     connect(LogFFTswitch, &RockerSwitch::clicked, this, &TForm12::LogFFTswitch_Click);
+    applyLayout(designed);
 }
 
 void TForm12::buildMenu() {
@@ -377,7 +371,7 @@ void TForm12::FormCreate() {
     show();
     // Before anything else fills the table.
     session_->startRecovery(RecoveryFolder());
-    std::optional<RecoveredTable> restoring = askToRestore();
+    std::optional<RecoveredTable> restoring = session_->askToRestore(*restoreQuestion_);
     SliderLevel->setValue(settings.InputCal);
     SliderFineCal->setValue(settings.InputFine);
 
@@ -442,16 +436,6 @@ void TForm12::FormCreate() {
     TimerRefresh.start();
 }
 
-std::optional<RecoveredTable> TForm12::askToRestore() {
-    TableRecovery::LeftBehind found = session_->leftBehind();
-    if (!found.warning.isEmpty()) session_->notifier().showWarning(found.warning);
-    if (!found.table) return std::nullopt;
-    if (restoreQuestion_->ask(RestoreQuestionText(*found.table)) == RestoreQuestion::Answer::Restore)
-        return std::move(found.table);
-    session_->discardLeftBehind();
-    return std::nullopt;
-}
-
 QList<QRect> TForm12::instrumentAreas() const {
     QList<QRect> instruments;
     for (const QWidget* instrument :
@@ -510,7 +494,14 @@ void TForm12::changeEvent(QEvent* event) {
 
 void TForm12::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    const MainWindowLayout l = LayOutMainWindow(centralWidget()->size(), designedViewsArea_);
+    applyLayout(LayOutMainWindow(centralWidget()->size(), designedViewsArea_));
+    // Before start-up made them there is nothing to make again. The graph is drawn at once; the
+    // scope and the spectrum show their next tick, blank until then.
+    if (!session_ || session_->GraphBitmap().isNull()) return;
+    sizeViews();
+}
+
+void TForm12::applyLayout(const MainWindowLayout& l) {
     AbPanel1->setGeometry(l.AbPanel1);
     DrawingBox->setGeometry(l.DrawingBox);
     for (QLabel* label : legend_) label->move(l.legendLeft, label->y());
@@ -522,10 +513,6 @@ void TForm12::resizeEvent(QResizeEvent* event) {
     AbPanel3->setGeometry(l.AbPanel3);
     PaintBoxFFT->setGeometry(l.PaintBoxFFT);
     LogFFTswitch->setGeometry(l.LogFFTswitch);
-    // Before start-up made them there is nothing to make again. The graph is drawn at once; the
-    // scope and the spectrum show their next tick, blank until then.
-    if (!session_ || session_->GraphBitmap().isNull()) return;
-    sizeViews();
 }
 
 void TForm12::sizeViews() {

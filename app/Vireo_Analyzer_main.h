@@ -27,6 +27,8 @@ class QStatusBar;
 
 namespace ws {
 
+struct MainWindowLayout;
+
 class AboutBox;
 class BevelPanel;
 class QtRefreshTimer;
@@ -170,13 +172,12 @@ private:
     // The window's values into the session's settings, which writes them.
     void writeSettings();
     void collectSettings();
-    // Asks whether the unsaved table a run that did not end normally left behind comes back;
-    // the table to restore at the end of start-up, or nothing.
-    std::optional<RecoveredTable> askToRestore();
     // Switches graph editing off, as every table command of this window does first.
     void switchEditOff();
     // Makes the views' bitmaps for the boxes' sizes and the screen's pixels, and draws the graph.
     void sizeViews();
+    // Puts the views and what stands beside them where the layout has them.
+    void applyLayout(const MainWindowLayout& layout);
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
     // Shows in the status bar the values of the tonewheel whose column is under the pointer.

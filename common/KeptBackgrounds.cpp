@@ -10,9 +10,7 @@ namespace ws {
 namespace {
 
 QRect ImagePixels(const QImage& view, const QRect& area) {
-    const qreal ratio = view.devicePixelRatio();
-    if (ratio == 1.0) return area;
-    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect();
+    return view.devicePixelRatio() == 1.0 ? area : ImageArea(view, area).toAlignedRect();
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ QImage makeViewBitmap(int width, int height, qreal pixelRatio) {
 
 QSize ViewSize(const QImage& bitmap) { return bitmap.deviceIndependentSize().toSize(); }
 
+QRectF ImageArea(const QImage& bitmap, const QRect& area) {
+    const qreal ratio = bitmap.devicePixelRatio();
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+}
+
 QPainterCanvas::QPainterCanvas(QPainter& painter, DrawnRows* drawn) : painter_(painter), drawn_(drawn) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::TextAntialiasing, true);

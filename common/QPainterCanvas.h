@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 
 #include "common/Canvas.h"
@@ -69,5 +70,7 @@ private:
 QImage makeViewBitmap(int width, int height, qreal pixelRatio = 1.0);
 // The size of a view bitmap in the view's own pixels.
 QSize ViewSize(const QImage& bitmap);
+// area (in the view's own pixels) in the bitmap's pixels.
+QRectF ImageArea(const QImage& bitmap, const QRect& area);
 
 }  // namespace ws

@@ -45,7 +45,7 @@ MeasuringSession::~MeasuringSession() = default;
 namespace {
 
 // Makes bitmap again when it has another size or pixel ratio; whether it did.
-bool MakeViewBitmap(QImage& bitmap, QSize size, qreal pixelRatio) {
+bool RemakeForSize(QImage& bitmap, QSize size, qreal pixelRatio) {
     if (!bitmap.isNull() && ViewSize(bitmap) == size && bitmap.devicePixelRatio() == pixelRatio) return false;
     bitmap = makeViewBitmap(size.width(), size.height(), pixelRatio);
     return true;
@@ -54,11 +54,11 @@ bool MakeViewBitmap(QImage& bitmap, QSize size, qreal pixelRatio) {
 }  // namespace
 
 void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum, qreal pixelRatio) {
-    MakeViewBitmap(scopeBitmap_, scope, pixelRatio);
-    MakeViewBitmap(spectrumBitmap_, spectrum, pixelRatio);
+    RemakeForSize(scopeBitmap_, scope, pixelRatio);
+    RemakeForSize(spectrumBitmap_, spectrum, pixelRatio);
     // The first drawing shows nothing selected; a graph made again for a new size keeps its selection.
     const bool first = graphBitmap_.isNull();
-    if (!MakeViewBitmap(graphBitmap_, graph, pixelRatio)) return;
+    if (!RemakeForSize(graphBitmap_, graph, pixelRatio)) return;
     if (!graphBitmap_.isNull()) screenGraph_.Draw(first ? -1 : state_.SelectedTonewheel, table_);
 }
 
@@ -96,19 +96,20 @@ void MeasuringSession::startRecovery(const QString& folder) {
     connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
 }
 
-TableRecovery::LeftBehind MeasuringSession::leftBehind() {
-    if (!recovery_) return {};
-    return recovery_->leftBehind();
+std::optional<RecoveredTable> MeasuringSession::askToRestore(RestoreQuestion& question) {
+    if (!recovery_) return std::nullopt;
+    TableRecovery::LeftBehind found = recovery_->leftBehind();
+    if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
+    if (!found.table) return std::nullopt;
+    if (question.ask(RestoreQuestionText(*found.table)) == RestoreQuestion::Answer::Restore) return std::move(found.table);
+    recovery_->discardLeftBehind();
+    return std::nullopt;
 }
 
 void MeasuringSession::restore(RecoveredTable recovered) {
     if (!recovery_) return;
     recovery_->restore(std::move(recovered));
     showStatus();
-}
-
-void MeasuringSession::discardLeftBehind() {
-    if (recovery_) recovery_->discardLeftBehind();
 }
 
 void MeasuringSession::end(bool asked) {

@@ -28,6 +28,7 @@
 #include "report/ReportFiles.h"
 #include "session/DeferredNotifier.h"
 #include "table/LevelTable.h"
+#include "table/RestoreQuestion.h"
 #include "table/TableDocument.h"
 #include "table/TableRecovery.h"
 
@@ -86,14 +87,14 @@ public:
     void writeSettings();
     bool keepsSettings() const;
 
-    // The recovery file in folder: takes its lock. What a run that did not end normally left
-    // behind is then offered by leftBehind() and put back by restore(); the question's text is
-    // RestoreQuestionText. Without startRecovery no recovery file is kept.
+    // The recovery file in folder: takes its lock. Without startRecovery no recovery file is kept.
     void startRecovery(const QString& folder);
     TableRecovery* recovery() { return recovery_.get(); }
-    TableRecovery::LeftBehind leftBehind();
+    // What a run that did not end normally left behind, when question (RestoreQuestionText)
+    // is answered Restore; put back by restore(). Answered otherwise, it is discarded. A left
+    // file that cannot be read is warned of.
+    std::optional<RecoveredTable> askToRestore(RestoreQuestion& question);
     void restore(RecoveredTable recovered);
-    void discardLeftBehind();
     // The program ends: asked = the user answered the unsaved-changes question (saved or
     // discarded), so the recovery file goes; otherwise it is kept for the next start.
     void end(bool asked);

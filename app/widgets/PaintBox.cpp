@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "common/QPainterCanvas.h"
+
 namespace ws {
 
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
@@ -24,9 +26,7 @@ void PaintBox::paintEvent(QPaintEvent* event) {
     }
     // The bitmap may hold more pixels than the box, for a screen that scales: copied one to one.
     const QRect area = event->rect();
-    const qreal ratio = bitmap_->devicePixelRatio();
-    painter.drawImage(QRectF(area), *bitmap_,
-                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    painter.drawImage(QRectF(area), *bitmap_, ImageArea(*bitmap_, area));
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {
