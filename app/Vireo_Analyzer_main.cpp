@@ -144,8 +144,7 @@ TForm12::TForm12(const StartOptions& options, MainWindowServices services, QWidg
     gainSlider_ = std::make_unique<SliderGain>(*SliderLevel);
     session_ = std::make_unique<MeasuringSession>(*audio_, CaptureControlSet{*stopSwitch_, *refreshTimer_, *gainSlider_},
                                                   shownNotifier_);
-    session_->document().useDialogs({std::move(services.fileChooser), std::move(services.unsavedChangesQuestion),
-                                     std::move(services.openAnywayQuestion)});
+    session_->document().useDialogs(std::move(services.tableDialogs));
     buildMenu();
     // The designed client area, or more where the status bar takes more than the design left it:
     // the controls and views keep their designed sizes in it. The views give up room down to the

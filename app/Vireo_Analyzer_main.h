@@ -15,10 +15,8 @@
 #include "measurement/InputCalibration.h"
 #include "measurement/audio/AudioLibrary.h"
 #include "session/MeasuringSession.h"
-#include "table/FileChooser.h"
-#include "table/OpenAnywayQuestion.h"
 #include "table/RestoreQuestion.h"
-#include "table/UnsavedChangesQuestion.h"
+#include "table/TableDocument.h"
 
 class QAction;
 class QLabel;
@@ -50,9 +48,7 @@ class ValueSlider;
 struct MainWindowServices {
     Notifier* notifier = nullptr;  // owned by the caller, outlives the window
     std::unique_ptr<AudioLibrary> audio;
-    std::unique_ptr<FileChooser> fileChooser;
-    std::unique_ptr<UnsavedChangesQuestion> unsavedChangesQuestion;
-    std::unique_ptr<OpenAnywayQuestion> openAnywayQuestion;
+    TableDialogs tableDialogs;  // the table document's; Qt's over the windows where left empty
     std::unique_ptr<RestoreQuestion> restoreQuestion;
 };
 

@@ -89,13 +89,13 @@ public:
         services.audio = std::move(audio);
         auto scripted = std::make_unique<ScriptedChooser>();
         chooser = scripted.get();
-        services.fileChooser = std::move(scripted);
+        services.tableDialogs.chooser = std::move(scripted);
         auto answers = std::make_unique<ScriptedQuestion>();
         question = answers.get();
-        services.unsavedChangesQuestion = std::move(answers);
+        services.tableDialogs.unsavedChanges = std::move(answers);
         auto shape = std::make_unique<ScriptedOpenAnyway>();
         openAnyway = shape.get();
-        services.openAnywayQuestion = std::move(shape);
+        services.tableDialogs.openAnyway = std::move(shape);
         auto restoring = std::make_unique<ScriptedRestoreQuestion>();
         restore = restoring.get();
         restoring->answer = restoreAnswer;
