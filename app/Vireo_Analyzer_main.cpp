@@ -361,16 +361,13 @@ void TForm12::FormCreate() {
     state.SmoothedLevel = 0.0;
     state.SmoothedCents = 0.0;
 
-    session_->readSettings(*OpenProgramSettings());
+    session_->start(SessionStart{OpenProgramSettings(), RecoveryFolder()});
     const ProgramSettings& settings = session_->settings();
     // Placed before it is first shown, where a window system places windows only then, and by its
     // frame once framed (WhenFramed below).
     const QSize frame = size() + QSize(0, kTitleBarHeight);
     move(TitleBarOnScreen(QRect(QPoint(settings.MainFormLeft, settings.MainFormTop), frame), AvailableScreenAreas()));
     show();
-    // Before anything else fills the table.
-    session_->startRecovery(RecoveryFolder());
-    std::optional<RecoveredTable> restoring = session_->askToRestore(*restoreQuestion_);
     SliderLevel->setValue(settings.InputCal);
     SliderFineCal->setValue(settings.InputFine);
 
@@ -396,6 +393,8 @@ void TForm12::FormCreate() {
 
     SliderScale->setValue(0);
     state.RescalePending = true;
+    connect(&session_->table(), &LevelTable::recShiftChanged, SliderScale,
+            [this](double percent) { SliderScale->setValue(percent); });
 
     // Made again at the new size whenever the window's size changes the views' (resizeEvent),
     // and for the pixels of another screen the window is moved to.
@@ -413,10 +412,9 @@ void TForm12::FormCreate() {
     state.SelectedTonewheel = 1;
     state.HarmonicPercent.fill(0.0);
     setWindowTitle(programCaption());
-    ResetTable1Click();
     show();
     tableWindow_->show();
-    session_->document().openLastTable();
+    session_->openStartTables(*restoreQuestion_, options_.tableFile);
     // Placed once framed: only then does a move or a resize put the frame where it is meant to be.
     WhenFramed(*this, *tableWindow_, [this, firstPlacing] {
         if (firstPlacing)
@@ -424,14 +422,6 @@ void TForm12::FormCreate() {
         else
             KeepBesideTable(*this, *tableWindow_);
     });
-    // The defaults and the last table are nobody's work of this run: nothing to save yet,
-    // nothing to undo.
-    session_->table().history().clear();
-    if (restoring) {
-        session_->restore(std::move(*restoring));
-        SliderScale->setValue(session_->recShift());
-    }
-    if (!options_.tableFile.isEmpty()) session_->document().openTable(options_.tableFile);
     TimerRefresh.start();
 }
 

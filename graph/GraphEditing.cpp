@@ -39,9 +39,10 @@ std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseMove(PointerBut
 }
 
 void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
+    // A stroke ended before its release (the window lost the focus, a command or a box came)
+    // draws nothing more until the next press: one press, at most one step.
+    if (!table_.strokeOpen()) return;
     const double level = screenGraph_.geometry().YToLevel(Y);
-    // A drag whose press went elsewhere (EDIT switched on meanwhile) writes a stroke too.
-    table_.beginStroke(QStringLiteral("Draw Levels"));
     table_.setStrokeCell(ColScaled, n, numberFormat().shortest(level));
     // The slider's range keeps the factor between 0.5 and 1.5.
     const double factor = (std::clamp(RecShift, -50.0, 50.0) + 100) / 100;

@@ -32,8 +32,9 @@ public:
     GraphEditing(LevelTable& table, MeasurementState& state, ScreenGraph& screenGraph);
 
     // A button went down: the same as a move with the buttons now held. The first button down
-    // begins a stroke: everything it writes until the last button is up again (or endStroke) is
-    // one step of the table's history, "Draw Levels"; the ticks meanwhile make steps of their own.
+    // begins a stroke: everything it writes until the last button is up again (or endStroke, or
+    // a command's step) is one step of the table's history, "Draw Levels", together with what the
+    // ticks measured meanwhile. Once ended, the drag draws nothing more until the next press.
     std::optional<GraphPointerReadouts> DrawingBoxMouseDown(PointerButtons Shift, int X, int Y, bool EditOn,
                                                             double RecShift);
     // Pointer (X, Y) in GraphBitmap's pixels, possibly outside it while dragging. With no left or

@@ -5,17 +5,13 @@
 
 #include "common/NumberFormat.h"
 #include "measurement/InputCalibration.h"
+#include "measurement/TableColumns.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
 namespace {
 
-// Table columns the tick writes (the table's own enum lives in table/, above this layer).
-constexpr int kLevelColumn = 5;
-constexpr int kScaledColumn = 6;
-constexpr int kDistortColumn = 7;
-constexpr int kFirstHarmonicColumn = 8;  // k2; k7 is column 13
-constexpr int kTableHarmonics = 6;       // k2 to k7 = HarmonicPercent[1] to [6]
+constexpr int kTableHarmonics = ColK7 - ColK2 + 1;  // k2 to k7 = HarmonicPercent[1] to [6]
 
 constexpr double kNominalOffset = 0.01;  // Hz added to the nominal frequency
 constexpr double kCentsFactor = 1750.0;
@@ -65,19 +61,19 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
         readouts_.DeviationCents = state_.SmoothedCents;
 
         state_.SmoothedLevel = smooth(state_.SmoothedLevel, milliVolts);
-        table_.setCell(kLevelColumn, t, FormatFloat(u"###.#", state_.SmoothedLevel));
+        table_.setCell(ColLevel, t, FormatFloat(u"###.#", state_.SmoothedLevel));
 
         table_.setCurrentRow(t);
         state_.GraphRedrawPending = true;
 
         readouts_.LabelTGlevel = FormatFloat(u"##.#", scaledLabel);
-        table_.setCell(kScaledColumn, t, readouts_.LabelTGlevel);
+        table_.setCell(ColScaled, t, readouts_.LabelTGlevel);
 
         if (milliVolts > kMinimumHarmonicLevel) {
             double sumOfSquares = 0.0;
             for (int i = 1; i <= kTableHarmonics; ++i) {
                 const double h = state_.HarmonicPercent[static_cast<size_t>(i)];
-                const int column = kFirstHarmonicColumn + i - 1;
+                const int column = ColK2 + i - 1;
                 if (h <= kSmallestHarmonic || h >= kLargestHarmonic) {
                     table_.setCell(column, t, QStringLiteral("0"));
                 } else {
@@ -85,10 +81,10 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
                     sumOfSquares += h * h;
                 }
             }
-            table_.setCell(kDistortColumn, t, FormatFloat(u"##.##", std::sqrt(sumOfSquares)));
+            table_.setCell(ColDistort, t, FormatFloat(u"##.##", std::sqrt(sumOfSquares)));
         }
 
-        table_.setCurrentColumn(kLevelColumn);
+        table_.setCurrentColumn(ColLevel);
         readouts_.LabelFrequ = FormatFloat(u"#.# Hz", state_.MeasuredFrequency);
         if (Record) Record->addValidTick(state_, controls.InputGain / kFullInputGain);
     } else {
@@ -97,7 +93,7 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
         // The analysis smooths on from the harmonics stored for the selected tonewheel.
         for (int i = 1; i <= kTableHarmonics; ++i)
             state_.HarmonicPercent[static_cast<size_t>(i)] =
-                TextToNumber(table_.cell(kFirstHarmonicColumn + i - 1, selected));
+                TextToNumber(table_.cell(ColK2 + i - 1, selected));
         state_.SmoothedLevel = milliVolts;
         state_.SmoothedCents = 0.0;
         readouts_.DeviationCents = 0.0;
@@ -108,15 +104,19 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
     return readouts_;
 }
 
+void RescaleLevels(LevelCells& table, double recShift) {
+    for (int r = 1; r < table.gridRowCount(); ++r) {
+        const double v = scaled(recShift, TextToNumber(table.cell(ColLevel, r)));
+        const QString text = v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v);
+        table.setDerivedCell(ColScaled, r, text);
+    }
+}
+
 bool AcquisitionCycle::CarryOutRequests(double recShift) {
     if (state_.RescalePending) {
         state_.RescalePending = false;
         state_.GraphRedrawPending = true;
-        for (int r = 1; r < table_.gridRowCount(); ++r) {
-            const double v = scaled(recShift, TextToNumber(table_.cell(kLevelColumn, r)));
-            const QString text = v < kSmallestScaled ? QStringLiteral("0") : FormatFloat(u"##.#", v);
-            table_.setDerivedCell(kScaledColumn, r, text);
-        }
+        RescaleLevels(table_, recShift);
     }
 
     if (!state_.GraphRedrawPending) return false;

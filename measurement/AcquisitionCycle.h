@@ -42,6 +42,10 @@ struct Readouts {
 // The LED_Valid colours for a validity.
 void SetValidLed(Readouts& readouts, bool valid);
 
+// Recomputes the Scaled cell of every data row from its Level cell and Rec Shift (per cent), as
+// derived texts of the step that is open, if any.
+void RescaleLevels(LevelCells& table, double recShift);
+
 class AcquisitionCycle {
 public:
     // All three are owned by the main window and outlive the cycle.

@@ -55,6 +55,7 @@ const RunRecord::History& RunRecord::history(int number) const {
 }
 
 void RunRecord::setHistory(int number, const History& history) {
+    if (WillChange) WillChange(number);
     histories_[static_cast<size_t>(number)] = std::make_shared<History>(history);
 }
 
@@ -171,6 +172,22 @@ void RunRecord::clear() {
     current_.samples.clear();
     finished_.tonewheel = 0;
     finished_.samples.clear();
+}
+
+void RunRecord::forget(int tonewheel) {
+    if (tonewheel < 1 || tonewheel > kMeasuredTonewheels || !histories_[static_cast<size_t>(tonewheel)]) return;
+    if (WillChange) WillChange(tonewheel);
+    histories_[static_cast<size_t>(tonewheel)].reset();
+    // Nor may a stretch begun before complete a history measured after.
+    if (current_.tonewheel == tonewheel) {
+        current_.tonewheel = 0;
+        current_.handedOver = false;
+        current_.samples.clear();
+    }
+    if (finished_.tonewheel == tonewheel) {
+        finished_.tonewheel = 0;
+        finished_.samples.clear();
+    }
 }
 
 TonewheelRun RunRecord::tonewheel(int number) const {

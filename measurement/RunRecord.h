@@ -68,6 +68,9 @@ public:
     void finish();
     // Forgets every tonewheel: a new run begins. The source's rate stays.
     void clear();
+    // Forgets one tonewheel (1 to 91): its level was written by hand, so what this run measured
+    // of it no longer describes the table.
+    void forget(int tonewheel);
 
     // The rate, in samples per second, at which the source of the following ticks records before
     // its conversion to 44100: a recording's own rate, or the rate a device runs at. What lies

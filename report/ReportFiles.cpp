@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "report/ReportFiles.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include "common/QPainterCanvas.h"
+#include "common/WholeFileWriter.h"
 #include "graph/GraphGeometry.h"
 #include "graph/GraphPrinting.h"
 #include "report/ReportPrinting.h"
@@ -71,12 +72,14 @@ FileOutcome WriteGeneratorReport(const QString& fileName, const ReportSources& s
                                         .arg(QDir::toNativeSeparators(fileName)));
 
     const GeneratorReport report = BuildGeneratorReport(sources.table, sources.record, sources.limits, sources.conditions, sources.details);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return FileOutcome::failure(Problem(fileName, file.errorString()));
+    // The PDF is drawn whole in memory first: the file on disk is replaced only by a complete one.
+    QByteArray bytes;
     if (csv) {
-        if (file.write(ReportCsv(report)) < 0) return FileOutcome::failure(Problem(fileName, file.errorString()));
+        bytes = ReportCsv(report);
     } else {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(kReportPrintTitle);
         writer.setCreator(QStringLiteral("Wheelsight"));
         writer.setResolution(kPdfDotsPerInch);
@@ -87,7 +90,8 @@ FileOutcome WriteGeneratorReport(const QString& fileName, const ReportSources& s
         if (const QString failure = DrawPdf(writer, report, sources); !failure.isEmpty())
             return FileOutcome::failure(Problem(fileName, failure));
     }
-    if (!file.commit()) return FileOutcome::failure(Problem(fileName, file.errorString()));
+    if (const QString reason = WriteWholeFile(fileName, bytes); !reason.isEmpty())
+        return FileOutcome::failure(Problem(fileName, reason));
     return FileOutcome::success();
 }
 

@@ -2,6 +2,7 @@
 #include "session/MeasuringSession.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -34,6 +35,7 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
             [this](const QModelIndex& from, const QModelIndex& to) { tableChanged(from.column(), to.column()); });
     connect(&table_, &LevelTable::modelReset, this, [this] { tableChanged(0, kTableColumns - 1); });
     connect(&table_, &LevelTable::runRecordChanged, this, &MeasuringSession::showStatus);
+    connect(&table_, &LevelTable::cellRefused, this, [this](const QString& text) { notifier_.showWarning(text); });
     // The remembered tables and folder are kept at once, also when an undo changes them: a
     // crash must not forget them, nor the next start open a table whose opening was undone.
     connect(&document_, &TableDocument::rememberedChanged, this, &MeasuringSession::rememberedChanged);
@@ -62,21 +64,28 @@ void MeasuringSession::setViewSizes(QSize graph, QSize scope, QSize spectrum, qr
     if (!graphBitmap_.isNull()) screenGraph_.Draw(first ? -1 : state_.SelectedTonewheel, table_);
 }
 
-void MeasuringSession::readSettings(QSettings& store) {
-    readProgramSettings(store, settings_);
-    capture_.AudioInputIdx = settings_.AudioInputIdx;
-    capture_.AudioInputName = settings_.AudioInputName;
-    readingSettings_ = true;
-    document_.setRemembered(settings_.LastTableUsed, settings_.RecentTables);
-    document_.setLastFolder(settings_.LastFolderUsed);
-    readingSettings_ = false;
+void MeasuringSession::start(SessionStart start) {
+    settingsStore_ = std::move(start.settings);
+    if (settingsStore_) {
+        readProgramSettings(*settingsStore_, settings_);
+        capture_.AudioInputIdx = settings_.AudioInputIdx;
+        capture_.AudioInputName = settings_.AudioInputName;
+        readingSettings_ = true;
+        document_.setRemembered(settings_.LastTableUsed, settings_.RecentTables);
+        document_.setLastFolder(settings_.LastFolderUsed);
+        readingSettings_ = false;
+    }
+    if (start.recoveryFolder.isEmpty()) return;
+    recovery_ = std::make_unique<TableRecovery>(table_, run_, start.recoveryFolder);
+    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+    connect(recovery_.get(), &TableRecovery::workingChanged, this, &MeasuringSession::showStatus);
 }
 
 void MeasuringSession::rememberedChanged() {
     if (!readingSettings_) writeSettings();
 }
 
-bool MeasuringSession::keepsSettings() const { return !recovery_ || recovery_->holdsLock(); }
+bool MeasuringSession::keepsSettings() const { return settingsStore_ && (!recovery_ || recovery_->holdsLock()); }
 
 void MeasuringSession::writeSettings() {
     if (!keepsSettings()) return;
@@ -85,31 +94,46 @@ void MeasuringSession::writeSettings() {
     settings_.LastTableUsed = document_.lastTableName();
     settings_.RecentTables = document_.recentTables();
     settings_.LastFolderUsed = document_.lastFolder();
-    const std::unique_ptr<QSettings> store = OpenProgramSettings();
-    if (!writeProgramSettings(*store, settings_))
+    if (!writeProgramSettings(*settingsStore_, settings_))
         notifier_.showWarning(QStringLiteral("The settings could not be saved to %1.")
-                                  .arg(QDir::toNativeSeparators(store->fileName())));
+                                  .arg(QDir::toNativeSeparators(settingsStore_->fileName())));
 }
 
-void MeasuringSession::startRecovery(const QString& folder) {
-    recovery_ = std::make_unique<TableRecovery>(table_, run_, folder);
-    connect(recovery_.get(), &TableRecovery::writeFailed, this, [this](const QString& text) { notifier_.showWarning(text); });
+namespace {
+
+bool SameFile(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-std::optional<RecoveredTable> MeasuringSession::askToRestore(RestoreQuestion& question) {
-    if (!recovery_) return std::nullopt;
-    TableRecovery::LeftBehind found = recovery_->leftBehind();
-    if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
-    if (!found.table) return std::nullopt;
-    if (question.ask(RestoreQuestionText(*found.table)) == RestoreQuestion::Answer::Restore) return std::move(found.table);
-    recovery_->discardLeftBehind();
-    return std::nullopt;
-}
+}  // namespace
 
-void MeasuringSession::restore(RecoveredTable recovered) {
-    if (!recovery_) return;
-    recovery_->restore(std::move(recovered));
-    showStatus();
+void MeasuringSession::openStartTables(RestoreQuestion& question, const QString& namedTable) {
+    // Asked before anything else fills the table.
+    std::optional<RecoveredTable> restoring;
+    if (recovery_) {
+        TableRecovery::LeftBehind found = recovery_->leftBehind();
+        if (!found.warning.isEmpty()) notifier_.showWarning(found.warning);
+        if (found.table) {
+            if (question.ask(RestoreQuestionText(*found.table)) == RestoreQuestion::Answer::Restore)
+                restoring = std::move(found.table);
+            else
+                recovery_->discardLeftBehind();
+        }
+    }
+    resetTable();
+    document_.openLastTable();
+    // The defaults and the last table are nobody's work of this run: nothing to save yet,
+    // nothing to undo.
+    table_.history().clear();
+    // A file manager names the table whose unsaved work was just restored: that work is the
+    // table, and opening its file again would throw it away or ask about it for nothing.
+    const bool namedIsRestored = restoring && SameFile(namedTable, restoring->fileName);
+    if (restoring) {
+        recovery_->restore(std::move(*restoring));
+        showStatus();
+    }
+    if (!namedTable.isEmpty() && !namedIsRestored) document_.openTable(namedTable);
 }
 
 void MeasuringSession::end(bool asked) {
@@ -174,6 +198,12 @@ void MeasuringSession::requestIdleRefresh() {
     if (refreshRequested_ || controls_.timer.isEnabled()) return;
     refreshRequested_ = true;
     QTimer::singleShot(0, this, &MeasuringSession::carryOutRequestsNow);
+}
+
+QString MeasuringSession::measuredStatus() const {
+    const QString measured = MeasuredStatusText(run_);
+    if (!recovery_ || !recovery_->failing()) return measured;
+    return measured + QStringLiteral(" | Recovery off: unsaved changes cannot be kept");
 }
 
 void MeasuringSession::showStatus() {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRegion>
+#include <QSettings>
 #include <QSize>
 #include <memory>
 #include <optional>
@@ -32,7 +33,7 @@
 #include "table/TableDocument.h"
 #include "table/TableRecovery.h"
 
-class QSettings;
+
 
 namespace ws {
 
@@ -46,6 +47,14 @@ struct CaptureControlSet {
     StopSwitch& stop;
     RefreshTimer& timer;
     GainSlider& gain;
+};
+
+// How a session starts. One given no settings store reads and writes no settings (the measuring
+// tool, and a second copy of the program once it finds the recovery lock held); one given no
+// recovery folder keeps no recovery file.
+struct SessionStart {
+    std::unique_ptr<QSettings> settings;  // the program's settings, owned by the session from then on
+    QString recoveryFolder;               // where the recovery file and its lock are kept
 };
 
 class MeasuringSession : public QObject {
@@ -79,22 +88,22 @@ public:
     const QImage& SpectrumBitmap() const { return spectrumBitmap_; }
     void setViewSizes(QSize graph, QSize scope, QSize spectrum, qreal pixelRatio = 1.0);
 
-    // Settings: read from store at start-up; written whole, to the program's store unless this
-    // process is a second copy of the program (it holds no recovery lock), which writes none so
-    // that the first one's stay as they are. writeSettings warns when they could not be written.
+    // The start: reads the settings from start's store (kept until the end, and written whole to
+    // it unless this process is a second copy of the program, which holds no recovery lock and
+    // writes none, so that the first one's stay as they are), then takes the recovery lock.
+    void start(SessionStart start);
+    // The tables at start-up, in this order: what a run that did not end normally left behind is
+    // offered through question (RestoreQuestionText); the default table; the last table, if the
+    // settings name one that can be read; the restored work, if the answer was Restore; the table
+    // named on the command line (namedTable; empty for none), unless it is the restored one. Then
+    // nothing is left to undo. A left file that cannot be read is warned of.
+    void openStartTables(RestoreQuestion& question, const QString& namedTable = QString());
     ProgramSettings& settings() { return settings_; }
-    void readSettings(QSettings& store);
+    // Writes the settings; warns when they could not be written. Nothing without a store.
     void writeSettings();
     bool keepsSettings() const;
 
-    // The recovery file in folder: takes its lock. Without startRecovery no recovery file is kept.
-    void startRecovery(const QString& folder);
     TableRecovery* recovery() { return recovery_.get(); }
-    // What a run that did not end normally left behind, when question (RestoreQuestionText)
-    // is answered Restore; put back by restore(). Answered otherwise, it is discarded. A left
-    // file that cannot be read is warned of.
-    std::optional<RecoveredTable> askToRestore(RestoreQuestion& question);
-    void restore(RecoveredTable recovered);
     // The program ends: asked = the user answered the unsaved-changes question (saved or
     // discarded), so the recovery file goes; otherwise it is kept for the next start.
     void end(bool asked);
@@ -120,8 +129,9 @@ public:
     // change then too.
     void carryOutRequestsNow();
 
-    // "63 of 91 measured; missing 1-4, 88-91" for the run record as the table's history has it.
-    QString measuredStatus() const { return MeasuredStatusText(run_); }
+    // "63 of 91 measured; missing 1-4, 88-91" for the run record as the table's history has it,
+    // and whether the recovery file cannot be kept.
+    QString measuredStatus() const;
     // The recording's own rate, samples per second, as the source delivers it: the report knows
     // what lies beyond it.
     void setSourceRate(int rate) { run_.setSourceRate(rate); }
@@ -170,6 +180,7 @@ private:
     CaptureStep captureStep_;
     AcquisitionCycle cycle_;
     ProgramSettings settings_;
+    std::unique_ptr<QSettings> settingsStore_;
     std::unique_ptr<TableRecovery> recovery_;
     bool refreshRequested_ = false;
     bool refreshing_ = false;

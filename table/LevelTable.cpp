@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/NumberFormat.h"
+#include "measurement/AcquisitionCycle.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -103,6 +104,11 @@ void LevelTable::setDerivedCell(int column, int row, const QString& text) {
         return;
     }
     const QString before = cell(column, row);
+    if (stroke_) {
+        // The stroke is the newest change: it keeps what follows from it.
+        if (storeCell(column, row, text)) stroke_->recordCell(column, row, before, cell(column, row));
+        return;
+    }
     if (!storeCell(column, row, text) || history_.index() == 0) return;
     // Outside a step the text follows from the step the table stands at (a typed level, a
     // stroke, Rec Shift moved since): that step keeps it, so undo puts back the table exactly as
@@ -114,16 +120,31 @@ void LevelTable::setDerivedCell(int column, int row, const QString& text) {
 void LevelTable::keepRunRecord(RunRecord& run) {
     run_ = &run;
     run.WillChange = [this](int tonewheel) {
-        if (openStep_ != nullptr) openStep_->recordRunBefore(*run_, tonewheel);
+        if (TableChange* step = recordingStep()) step->recordRunBefore(*run_, tonewheel);
     };
 }
 
 void LevelTable::beginStep(const QString& name, int mergeKey) {
-    if (stepDepth_++ == 0) openStep_ = std::make_unique<TableChange>(*this, name, mergeKey, recShift_);
+    if (stepDepth_++ > 0) return;
+    if (stroke_ && mergeKey >= 0) {
+        // Kept apart, a measurement of a stroked tonewheel would be undone after the stroke and
+        // put back the stroke's level before the stroke is undone.
+        openStep_ = std::move(stroke_);
+        stepInStroke_ = true;
+        return;
+    }
+    // A command is a step after the stroke, never one inside it or before it.
+    endStroke();
+    openStep_ = std::make_unique<TableChange>(*this, name, mergeKey, recShift_);
 }
 
 void LevelTable::endStep() {
     if (stepDepth_ == 0 || --stepDepth_ > 0) return;
+    if (stepInStroke_) {
+        stepInStroke_ = false;
+        stroke_ = std::move(openStep_);
+        return;
+    }
     pushStep(std::move(openStep_));
 }
 
@@ -139,17 +160,38 @@ void LevelTable::beginStroke(const QString& name) {
 void LevelTable::setStrokeCell(int column, int row, const QString& text) {
     if (!stroke_) return;
     const QString before = cell(column, row);
-    if (storeCell(column, row, text)) stroke_->recordCell(column, row, before, cell(column, row));
+    if (!storeCell(column, row, text)) return;
+    stroke_->recordCell(column, row, before, cell(column, row));
+    if (column == ColLevel) detachMeasurement(row);
+}
+
+void LevelTable::detachMeasurement(int row) {
+    if (run_ == nullptr || !run_->historyRef(row)) return;
+    run_->forget(row);
+    emit runRecordChanged();
 }
 
 void LevelTable::endStroke() {
-    if (stroke_) pushStep(std::move(stroke_));
+    if (!stroke_) return;
+    // The Scaled texts drawn follow Level again once the stroke is over.
+    state_.RescalePending = true;
+    pushStep(std::move(stroke_));
 }
 
 void LevelTable::setRecShift(double percent) {
     if (percent == recShift_) return;
+    const TableStep step(*this, QStringLiteral("Rec Shift %1 %").arg(percent), kRecShiftMergeKey);
+    openStep_->recordRecShift(recShift_, percent);
     recShift_ = percent;
-    state_.RescalePending = true;
+    RescaleLevels(*this, recShift_);
+    state_.GraphRedrawPending = true;
+    emit recShiftChanged(percent);
+}
+
+void LevelTable::applyRecShift(double percent) {
+    if (percent == recShift_) return;
+    recShift_ = percent;
+    emit recShiftChanged(percent);
 }
 
 void LevelTable::setModified(bool modified) {
@@ -163,6 +205,18 @@ void LevelTable::setFileName(const QString& fileName) {
     TableProperties properties = properties_;
     properties.fileName = fileName;
     setProperties(properties);
+}
+
+void LevelTable::renameDocument(const QString& fileName) {
+    const QString from = properties_.fileName;
+    if (fileName == from) return;
+    for (int i = 0; i < history_.count(); ++i)
+        static_cast<TableChange*>(const_cast<QUndoCommand*>(history_.command(i)))->renameFile(from, fileName);
+    if (openStep_) openStep_->renameFile(from, fileName);
+    if (stroke_) stroke_->renameFile(from, fileName);
+    TableProperties properties = properties_;
+    properties.fileName = fileName;
+    applyProperties(properties);
 }
 
 void LevelTable::setReportDetails(const ReportDetails& details) {
@@ -315,8 +369,20 @@ QVariant LevelTable::data(const QModelIndex& index, int role) const {
 
 bool LevelTable::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !isSelectable(index.column(), index.row())) return false;
-    TableStep step(*this, QStringLiteral("Type %1 of tonewheel %2").arg(ColumnHeader(index.column())).arg(index.row()));
-    setCell(index.column(), index.row(), value.toString());
+    const int column = index.column();
+    const int row = index.row();
+    const QString text = OneLineCellText(value.toString());
+    if (!text.trimmed().isEmpty() && !numberFormat().parse(text)) {
+        emit cellRefused(QStringLiteral("\"%1\" is not a number. The %2 of tonewheel %3 stays \"%4\".")
+                             .arg(text, ColumnHeader(column))
+                             .arg(row)
+                             .arg(cell(column, row)));
+        return false;
+    }
+    TableStep step(*this, QStringLiteral("Type %1 of tonewheel %2").arg(ColumnHeader(column)).arg(row));
+    const QString before = cell(column, row);
+    setCell(column, row, text);
+    if (column == ColLevel && cell(column, row) != before) detachMeasurement(row);
     return true;
 }
 

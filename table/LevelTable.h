@@ -14,30 +14,19 @@
 #include "common/Rgb.h"
 #include "measurement/LevelCells.h"
 #include "measurement/MeasurementState.h"
+#include "measurement/TableColumns.h"
 #include "table/TableChange.h"
 
 namespace ws {
 
-enum TableColumn : int {
-    ColTonewheel = 0,
-    ColStrip = 1,
-    ColNote = 2,
-    ColFactory = 3,
-    ColRef = 4,
-    ColLevel = 5,
-    ColScaled = 6,
-    ColDistort = 7,
-    ColK2 = 8,  // k2 to k7 in columns 8 to 13
-    ColK7 = 13,
-};
-
-inline constexpr int kTableColumns = 14;
 inline constexpr int kDesignedTableRows = 97;
 inline constexpr int kFirstEditableColumn = ColLevel;
-static_assert(kTableColumns == kTableChangeColumns);
 
 // The texts of the header row as the program writes them ("TG #", "Level", ...).
 QString ColumnHeader(int column);
+
+// The merge key of the steps that move Rec Shift: a drag of the slider is one step.
+inline constexpr int kRecShiftMergeKey = -2;
 
 // The history holds at most this many steps; the oldest are dropped.
 inline constexpr int kHistoryLimit = 1000;
@@ -78,6 +67,9 @@ public:
     // undo puts it back with the rest.
     void setDerivedCell(int column, int row, const QString& text) override;
 
+    // A step of the acquisition (mergeKey >= 0, a measured tonewheel) that begins while a graph
+    // stroke is open joins the stroke: undone, the table goes back to what it was before the
+    // press. Any other step ends the stroke first, as its own step before it.
     void beginStep(const QString& name, int mergeKey = -1) override;
     void endStep() override;
     // Every change of the table, and the unsaved state as its clean state. Owned by the table;
@@ -99,8 +91,9 @@ public:
     void endStroke();
     bool strokeOpen() const { return stroke_ != nullptr; }
 
-    // Rec Shift, per cent (-50 to 50): Scaled = Level x (100 + Rec Shift) / 100. Setting another
-    // value asks the next tick (or the session, while no tick runs) to rescale.
+    // Rec Shift, per cent (-50 to 50): Scaled = Level x (100 + Rec Shift) / 100. Another value is
+    // a step ("Rec Shift 10 %"; a slider's drag joins into one) that rescales the Scaled column at
+    // once and makes the table modified: the Scaled texts are part of the table's file.
     double recShift() const { return recShift_; }
     void setRecShift(double percent);
     int gridRowCount() const override { return rowCount(); }
@@ -152,6 +145,10 @@ public:
     // changed inside one, so undoing an Open Table names the earlier file again.
     QString fileName() const { return properties_.fileName; }
     void setFileName(const QString& fileName);
+    // The document is saved under another name (Save As): every step of the history that names
+    // the current file names the new one, so that undo and redo never bring back a name the user
+    // saved away from. No step of its own.
+    void renameDocument(const QString& fileName);
     // The report's details of the organ: a step of their own ("Edit Report Details").
     const ReportDetails& reportDetails() const { return properties_.details; }
     void setReportDetails(const ReportDetails& details);
@@ -161,6 +158,10 @@ public:
     void setProperties(const TableProperties& properties);
 
     // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
+    // A text typed into a cell is a step of its own. Every editable cell holds a number: any
+    // other text (but an empty one) is refused (cellRefused) and changes nothing. A Level typed
+    // over a measured tonewheel detaches what the run measured of it (RunRecord::forget), as a
+    // level drawn in the graph does.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -174,6 +175,10 @@ signals:
     void propertiesChanged();
     // A command emptied the run's record, or undo or redo put a part of it back.
     void runRecordChanged();
+    // Rec Shift changed, by a command, undo or redo (the slider follows).
+    void recShiftChanged(double percent);
+    // A text typed into a cell was refused; text says why.
+    void cellRefused(const QString& text);
 
 private:
     friend class TableChange;
@@ -182,6 +187,11 @@ private:
     void applyRows(const TableRowTexts& rows);
     void applyProperties(const TableProperties& properties);
     void applyRun(int tonewheel, RunRecord::HistoryRef history);
+    void applyRecShift(double percent);
+    // The step a change is recorded into: the open step, else an open stroke; null for none.
+    TableChange* recordingStep() const { return openStep_ ? openStep_.get() : stroke_.get(); }
+    // A hand-written Level of tonewheel row: what the run measured of it no longer holds.
+    void detachMeasurement(int row);
     // recShift: the Rec Shift of the step just moved over.
     void afterHistoryMove(double recShift);
     void pushStep(std::unique_ptr<TableChange> step);
@@ -202,6 +212,7 @@ private:
     std::unique_ptr<TableChange> openStep_;  // the step being recorded, null outside one
     int stepDepth_ = 0;
     std::unique_ptr<TableChange> stroke_;     // the graph stroke being recorded, null outside one
+    bool stepInStroke_ = false;               // the open step is the stroke, a tick joined it
 };
 
 }  // namespace ws

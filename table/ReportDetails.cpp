@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <array>
 
+#include "common/WholeFileWriter.h"
 #include "table/TextFileLines.h"
 
 namespace ws {
@@ -94,14 +94,9 @@ FileOutcome ReadReportDetails(const QString& path, ReportDetails& details) {
 }
 
 FileOutcome WriteReportDetails(const QString& path, const ReportDetails& details) {
-    QSaveFile file(path);
-    const auto failed = [&path, &file] {
-        return FileOutcome::failure(QStringLiteral("The report details could not be written to %1: %2").arg(DisplayName(path), file.errorString()));
-    };
-    if (!file.open(QIODevice::WriteOnly)) return failed();
-    if (file.write(QJsonDocument(ReportDetailsToJson(details)).toJson(QJsonDocument::Indented)) < 0) return failed();
-    if (!file.commit()) return failed();
-    return FileOutcome::success();
+    const QString reason = WriteWholeFile(path, QJsonDocument(ReportDetailsToJson(details)).toJson(QJsonDocument::Indented));
+    if (reason.isEmpty()) return FileOutcome::success();
+    return FileOutcome::failure(QStringLiteral("The report details could not be written to %1: %2").arg(DisplayName(path), reason));
 }
 
 }  // namespace ws

@@ -37,6 +37,21 @@ void TableChange::recordProperties(const TableProperties& before, const TablePro
         propertiesBeforeAfter_ = std::array<TableProperties, 2>{before, after};
 }
 
+void TableChange::recordRecShift(double before, double after) {
+    if (recShiftBeforeAfter_)
+        (*recShiftBeforeAfter_)[1] = after;
+    else
+        recShiftBeforeAfter_ = std::array<double, 2>{before, after};
+}
+
+void TableChange::renameFile(const QString& from, const QString& to) {
+    if (!propertiesBeforeAfter_) return;
+    for (TableProperties& properties : *propertiesBeforeAfter_) {
+        if (properties.fileName == from) properties.fileName = to;
+        if (!from.isEmpty() && properties.lastTable == from) properties.lastTable = to;
+    }
+}
+
 void TableChange::recordRunBefore(const RunRecord& run, int tonewheel) {
     const auto note = [this, &run](int t) {
         for (const RunChange& change : runs_)
@@ -71,7 +86,8 @@ bool TableChange::changesNothing() const {
     const bool propertiesKept = !propertiesBeforeAfter_ || (*propertiesBeforeAfter_)[0] == (*propertiesBeforeAfter_)[1];
     const bool runKept = std::all_of(runs_.begin(), runs_.end(),
                                      [](const RunChange& change) { return change.before == change.after; });
-    return cellsKept && propertiesKept && runKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
+    const bool recShiftKept = !recShiftBeforeAfter_ || (*recShiftBeforeAfter_)[0] == (*recShiftBeforeAfter_)[1];
+    return cellsKept && propertiesKept && runKept && recShiftKept && (!rowsBefore_ || *rowsBefore_ == rowsAfter_);
 }
 
 size_t TableChange::heldBytes() const {
@@ -101,8 +117,10 @@ void TableChange::apply(bool forward) {
             table_.applyCell(change->column, change->row, change->before);
     }
     if (propertiesBeforeAfter_) table_.applyProperties((*propertiesBeforeAfter_)[forward ? 1 : 0]);
+    if (recShiftBeforeAfter_) table_.applyRecShift((*recShiftBeforeAfter_)[forward ? 1 : 0]);
     for (const RunChange& change : runs_) table_.applyRun(change.tonewheel, forward ? change.after : change.before);
-    table_.afterHistoryMove(recShift_);
+    // A step that moved Rec Shift wrote its Scaled texts with the value it moved to.
+    table_.afterHistoryMove(recShiftBeforeAfter_ ? (*recShiftBeforeAfter_)[forward ? 1 : 0] : recShift_);
 }
 
 void TableChange::undo() { apply(false); }
@@ -128,7 +146,9 @@ bool TableChange::mergeWith(const QUndoCommand* other) {
         else
             same->after = change.after;
     }
+    if (next->recShiftBeforeAfter_) recordRecShift((*next->recShiftBeforeAfter_)[0], (*next->recShiftBeforeAfter_)[1]);
     recShift_ = next->recShift_;
+    setText(next->text());  // "Rec Shift 10 %" after a drag from 0 to 10
     // Measured back to where the step began: the history drops it.
     setObsolete(changesNothing());
     return true;

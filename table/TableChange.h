@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "measurement/RunRecord.h"
+#include "measurement/TableColumns.h"
 #include "table/ReportDetails.h"
 
 namespace ws {
 
 class LevelTable;
 
-inline constexpr int kTableChangeColumns = 14;
-using TableRowTexts = std::vector<std::array<QString, kTableChangeColumns>>;
+using TableRowTexts = std::vector<std::array<QString, kTableColumns>>;
 
 // What the table holds beside its cells: where it came from, what its report tells of the organ,
 // and which tables the program remembers. A step that changes them keeps them, so undoing an Open
@@ -33,8 +33,8 @@ struct TableProperties {
 
 class TableChange : public QUndoCommand {
 public:
-    // mergeKey >= 0: the step joins a directly preceding step with the same key. recShift: the
-    // Rec Shift (per cent) the step's Scaled texts were written with.
+    // mergeKey other than -1: the step joins a directly preceding step with the same key. recShift:
+    // the Rec Shift (per cent) the step's Scaled texts were written with.
     TableChange(LevelTable& table, const QString& name, int mergeKey, double recShift);
 
     // A cell's text changed from before to after. A cell changed twice keeps its first before.
@@ -46,6 +46,11 @@ public:
     bool recordsRows() const { return rowsBefore_.has_value(); }
     void recordRowsBefore(TableRowTexts rows) { rowsBefore_ = std::move(rows); }
     void recordProperties(const TableProperties& before, const TableProperties& after);
+    // Rec Shift (per cent) moved from before to after.
+    void recordRecShift(double before, double after);
+    // The document was saved under another name: where this step names the file from, it names
+    // to (also as the last table).
+    void renameFile(const QString& from, const QString& to);
     // The run's record of a tonewheel (0: of every tonewheel) is about to change; the first
     // history of each tonewheel the step sees is its state before.
     void recordRunBefore(const RunRecord& run, int tonewheel);
@@ -62,7 +67,7 @@ public:
 
     void undo() override;
     void redo() override;
-    int id() const override { return mergeKey_ >= 0 ? kMergingId : -1; }
+    int id() const override { return mergeKey_ != -1 ? kMergingId : -1; }
     bool mergeWith(const QUndoCommand* other) override;
 
 private:
@@ -90,6 +95,7 @@ private:
     TableRowTexts rowsAfter_;
     std::optional<std::array<TableProperties, 2>> propertiesBeforeAfter_;  // before, after
     std::vector<RunChange> runs_;
+    std::optional<std::array<double, 2>> recShiftBeforeAfter_;  // per cent
 };
 
 }  // namespace ws

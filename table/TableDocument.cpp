@@ -107,6 +107,8 @@ void TableDocument::openLastTable() {
 }
 
 bool TableDocument::confirmDiscard(const QString& command) {
+    // A stroke still open is unsaved work too, and a command ends it.
+    table_.endStroke();
     if (!table_.isModified()) return true;
     const QString text = QStringLiteral("The table holds changes that have not been saved. Save them before %1?");
     switch (dialogs_.unsavedChanges ? dialogs_.unsavedChanges->ask(text.arg(command))
@@ -122,14 +124,16 @@ bool TableDocument::confirmDiscard(const QString& command) {
 }
 
 bool TableDocument::writeTo(const QString& fileName) {
+    // What is saved is what the table shows: a stroke under way ends here, as its own step.
+    table_.endStroke();
     if (!report(SaveStringGrid(table_, fileName))) return false;
     // The details go beside it; an empty set writes no file, unless one is there to bring up to date.
     const QString detailsFile = ReportDetailsPath(fileName);
     if (!table_.reportDetails().isEmpty() || QFileInfo::exists(detailsFile))
         report(WriteReportDetails(detailsFile, table_.reportDetails()));
     table_.setModified(false);
+    table_.renameDocument(fileName);
     TableProperties properties = table_.properties();
-    properties.fileName = fileName;
     properties.lastTable = fileName;
     properties.recentTables = WithRecentTable(properties.recentTables, fileName);
     table_.setProperties(properties);
@@ -191,6 +195,10 @@ QString TableDocument::chooseFile(const FileDialogSetup& setup) {
     return fileName;
 }
 
-QString TableDocument::dialogFolder() const { return DialogFolder(table_.fileName(), lastFolder_); }
+QString TableDocument::dialogFolder() const {
+    // An untitled table (after Reset) is saved beside the table last worked on.
+    const QString last = lastTableName() != kNoTable ? lastTableName() : QString();
+    return DialogFolder(table_.fileName().isEmpty() ? last : table_.fileName(), lastFolder_);
+}
 
 }  // namespace ws

@@ -8,12 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
 
+#include "common/FolderPath.h"
 #include "common/NumberFormat.h"
+#include "common/WholeFileWriter.h"
 #include "measurement/RunRecordJson.h"
 #include "table/TextFileLines.h"
 
@@ -148,8 +149,8 @@ TableRecovery::TableRecovery(LevelTable& table, RunRecord& run, const QString& f
       run_(run),
       filePath_(QDir(folder).filePath(QStringLiteral("unsaved-table.json"))),
       lock_(QDir(folder).filePath(QStringLiteral("unsaved-table.lock"))) {
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, kUserOnly | QFileDevice::ExeOwner);
+    MakeFolderPath(folder, kPrivateFolder);
+    QFile::setPermissions(folder, kPrivateFolder);
     // A lock left by a program that no longer runs is taken over at once.
     if (!lock_.tryLock(0)) return;
     QFile::setPermissions(QDir(folder).filePath(QStringLiteral("unsaved-table.lock")), kUserOnly);
@@ -185,12 +186,13 @@ TableRecovery::LeftBehind TableRecovery::leftBehind() {
 }
 
 void TableRecovery::restore(RecoveredTable recovered) {
+    // Rec Shift first: moving it rescales, and the Scaled texts restored are those on screen.
+    table_.setRecShift(recovered.recShift);
     table_.replaceRows(recovered.rows);
     TableProperties properties = table_.properties();
     properties.fileName = recovered.fileName;
     properties.details = recovered.details;
     table_.setProperties(properties);
-    table_.setRecShift(recovered.recShift);
     run_ = std::move(recovered.run);
     table_.history().clear();
     table_.setModified(true);
@@ -235,20 +237,24 @@ void TableRecovery::write() {
     } else if (!lastChange_.isValid()) {
         lastChange_ = QDateTime::currentDateTime();
     }
-    QSaveFile file(filePath_);
-    const QByteArray bytes = RecoveryText(table_, run_, lastChange_);
     // The new file's mode is set before its content is written; the folder keeps others out
     // meanwhile.
-    if (file.open(QIODevice::WriteOnly) && file.setPermissions(kUserOnly) && file.write(bytes) == bytes.size() &&
-        file.commit()) {
+    const QString reason = WriteWholeFile(filePath_, RecoveryText(table_, run_, lastChange_), kUserOnly);
+    if (reason.isEmpty()) {
         fileWritten_ = true;
+        if (failing_) {
+            failing_ = false;
+            emit workingChanged(true);
+        }
         emit written();
         return;
     }
-    if (failureReported_) return;
-    failureReported_ = true;
+    // Told once each time writing turns from working to failing, not at every write of a full disk.
+    if (failing_) return;
+    failing_ = true;
+    emit workingChanged(false);
     emit writeFailed(QStringLiteral("The unsaved table cannot be kept in \"%1\": %2. A crash would lose it; save it.")
-                         .arg(DisplayName(filePath_), file.errorString()));
+                         .arg(DisplayName(filePath_), reason));
 }
 
 }  // namespace ws

@@ -61,6 +61,8 @@ public:
     // Whether this program holds the lock, and so keeps a recovery file; false while another
     // program holds it.
     bool holdsLock() const { return lock_.isLocked(); }
+    // Whether the last write failed: unsaved changes are not kept until a write works again.
+    bool failing() const { return failing_; }
     QString filePath() const { return filePath_; }
 
     // What an earlier program that did not end normally left behind, read completely; asked once
@@ -86,8 +88,11 @@ public:
 signals:
     // The file was written (for tests and the benchmark's counting).
     void written();
-    // Writing failed; text says why. Emitted once a run: the next write tries again silently.
+    // Writing failed where it worked before (or at the first write); text says why. Later
+    // writes try again and say nothing until one has worked again.
     void writeFailed(const QString& text);
+    // The file is kept again (true) or cannot be kept any more (false).
+    void workingChanged(bool working);
 
 private:
     void tableChanged();
@@ -103,7 +108,7 @@ private:
     // than a local date and time each time. The write turns it into lastChange_.
     QElapsedTimer sinceLastChange_;
     bool fileWritten_ = false;
-    bool failureReported_ = false;
+    bool failing_ = false;
 };
 
 }  // namespace ws

@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include "common/WholeFileWriter.h"
 
 namespace ws {
 namespace {
@@ -131,19 +132,9 @@ FileOutcome WriteTextLines(const QString& fileName, const QStringList& lines) {
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
-    QSaveFile file(fileName);
-    // Unbuffered, and written again from where a short write stopped: Qt keeps no reason for a
-    // short write (the disk filled up part-way), but the next write fails at once and gives it.
-    // An uncommitted file is discarded and the old one stays.
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    for (qint64 done = 0; written && done < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + done, bytes.size() - done);
-        written = count > 0;
-        done += count;
-    }
-    if (!written || !file.commit()) {
+    if (const QString reason = WriteWholeFile(fileName, bytes); !reason.isEmpty()) {
         return FileOutcome::failure(QStringLiteral("Cannot write the file \"%1\": %2. Nothing was saved.")
-                                        .arg(DisplayName(fileName), file.errorString()));
+                                        .arg(DisplayName(fileName), reason));
     }
     return FileOutcome::success();
 }

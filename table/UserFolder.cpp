@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/FolderPath.h"
+
 namespace ws {
 
 QString UserFolder(const QString& programFolder, const QString& documentsFolder) {
@@ -12,7 +14,7 @@ QString UserFolder(const QString& programFolder, const QString& documentsFolder)
     if (portable.exists()) return portable.absolutePath();
     const QString personal = QDir(documentsFolder).filePath(QStringLiteral("Wheelsight"));
     // A folder that cannot be created leaves the dialog to start where the platform chooses.
-    QDir().mkpath(personal);
+    MakeFolderPath(personal, kSharedFolder);
     return QDir(personal).absolutePath();
 }
 

@@ -18,7 +18,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/TableRows.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/app/ProgramHome.h"
+#include "tests/ProgramHome.h"
 #include "tests/app/WindowManagerSession.h"
 
 #include "common/MenuMnemonics.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "tests/QtPrinters.h"
-#include "tests/app/ProgramHome.h"
+#include "tests/ProgramHome.h"
 #include "tests/app/WindowManagerSession.h"
 
 namespace ws {

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -217,22 +218,72 @@ TEST_F(MeasuringSessionTest, WithTheTimerStoppedTypingUpdatesScaledAndTheGraph) 
     EXPECT_EQ(table.cell(ColScaled, 31), "0") << "the next tick rescales";
 }
 
+// A file manager starts the program with the table whose unsaved work a crash left behind: the
+// restored work is that table, kept without a question.
+TEST_F(MeasuringSessionTest, StartingWithTheRestoredTablesFileNamedKeepsTheRestoredWork) {
+    const QString recovery = dir.filePath(QStringLiteral("data"));
+    const QString organ = dir.filePath(QStringLiteral("organ.vra"));
+    ASSERT_TRUE(SaveStringGrid(table, organ).ok());
+    {
+        SteppedTick crashed(std::make_unique<ToneSequence>());
+        crashed.session.start(SessionStart{nullptr, recovery});
+        ScriptedRestoreQuestion nothingLeft;
+        crashed.session.openStartTables(nothingLeft, organ);
+        crashed.table.setData(crashed.table.index(30, ColLevel), QStringLiteral("17"));
+        crashed.session.recovery()->writeNow();
+    }  // gone without ending: a crash
+
+    auto question = std::make_unique<ScriptedQuestion>();
+    ScriptedQuestion& unsaved = *question;
+    session.document().useDialogs({nullptr, std::move(question), nullptr});
+    session.start(SessionStart{nullptr, recovery});
+    ScriptedRestoreQuestion restore;
+    session.openStartTables(restore, organ);
+    EXPECT_EQ(restore.asked.size(), 1);
+    EXPECT_TRUE(unsaved.asked.isEmpty()) << unsaved.asked.join('\n').toStdString();
+    EXPECT_EQ(table.cell(ColLevel, 30), "17");
+    EXPECT_EQ(table.fileName(), organ);
+    EXPECT_TRUE(table.isModified());
+}
+
+// Settings belong to the desktop program's first copy: a session given no store (the measuring
+// tool) writes none, whatever it remembers.
+TEST_F(MeasuringSessionTest, ASessionWithoutASettingsStoreWritesNoSettings) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    session.start(SessionStart{nullptr, QString()});
+    EXPECT_FALSE(session.keepsSettings());
+    const QString organ = dir.filePath(QStringLiteral("organ.vra"));
+    ASSERT_TRUE(SaveStringGrid(table, organ).ok());
+    ASSERT_TRUE(session.document().openTable(organ));
+    ReportDetails details;
+    details.make = QStringLiteral("X");
+    session.setReportDetails(details);
+    session.end(true);
+    EXPECT_FALSE(QFileInfo::exists(OpenProgramSettings()->fileName()));
+}
+
+QString SettingsPath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("config/Wheelsight.conf")); }
+
+std::unique_ptr<QSettings> SettingsIn(const QTemporaryDir& dir) {
+    return std::make_unique<QSettings>(SettingsPath(dir), QSettings::IniFormat);
+}
+
 // Two copies of the program share the settings; only the one that keeps the recovery file
 // writes them, so the second one ending does not undo what the first one remembers.
 TEST_F(MeasuringSessionTest, ASecondCopyOfTheProgramWritesNoSettings) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
-    session.startRecovery(dir.filePath(QStringLiteral("data")));
+    session.start(SessionStart{SettingsIn(dir), dir.filePath(QStringLiteral("data"))});
     ASSERT_TRUE(session.keepsSettings());
     session.settings().LastTableUsed = dir.filePath(QStringLiteral("organ.vra"));
     session.settings().MainFormTop = 77;
     session.writeSettings();
 
     SteppedTick second(std::make_unique<ToneSequence>());
-    second.session.startRecovery(dir.filePath(QStringLiteral("data")));
+    second.session.start(SessionStart{SettingsIn(dir), dir.filePath(QStringLiteral("data"))});
     EXPECT_FALSE(second.session.keepsSettings());
     second.session.settings().MainFormTop = 300;
     second.session.end(true);
-    EXPECT_EQ(OpenProgramSettings()->value(QStringLiteral("MainFormTop")).toInt(), 77);
+    EXPECT_EQ(QSettings(SettingsPath(dir), QSettings::IniFormat).value(QStringLiteral("MainFormTop")).toInt(), 77);
     EXPECT_TRUE(second.notifier.messages.empty());
 }
 

@@ -183,12 +183,6 @@ TEST_F(TableHistoryTest, UndoKeepsTheScaledTextsOfOtherRowsAndRescalesOnlyWhenRe
     EXPECT_EQ(table.cell(ColScaled, 40), "40.6");
     table.redo();
     EXPECT_EQ(table.cell(ColScaled, 40), "20");
-
-    // Rec Shift moved since the step: its Scaled texts are of another shift, and follow today's.
-    table.setRecShift(10.0);
-    state.RescalePending = false;
-    table.undo();
-    EXPECT_TRUE(state.RescalePending);
 }
 
 TEST_F(TableHistoryTest, UndoWaitsWhileAStepIsOpen) {

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -207,6 +209,54 @@ TEST_F(TableRecoveryTest, TheFolderAndItsFilesAreTheUsersAloneWhateverTheUmask) 
     umask(previous);
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0) << "the folder keeps others out";
     EXPECT_TRUE(QFileInfo(folder).permissions().testFlag(QFileDevice::ExeOwner));
+    EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("data"))).permissions().testFlag(QFileDevice::WriteOther))
+        << "nor may anyone write into the folders made above it";
+}
+
+// The disk fills up (here: the process may write no file beyond 4 KiB): the file written before
+// stays whole, the user is told once, the status knows it is off, and told again only after it
+// worked again and then failed anew.
+TEST_F(TableRecoveryTest, AFullDiskKeepsTheOldFileWholeAndWarnsEachTimeWritingTurnsToFailing) {
+    TableRecovery recovery(table, run, dir.path());
+    QSignalSpy failed(&recovery, &TableRecovery::writeFailed);
+    QSignalSpy working(&recovery, &TableRecovery::workingChanged);
+    table.setCell(ColLevel, 5, QStringLiteral("3.5"));
+    recovery.writeNow();
+    const QByteArray good = read(recovery.filePath());
+    ASSERT_GT(good.size(), 4096);
+
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto limit = [&previous](rlim_t bytes) {
+        struct rlimit fsize = previous;
+        fsize.rlim_cur = bytes;
+        return setrlimit(RLIMIT_FSIZE, &fsize) == 0;
+    };
+    // A write beyond the limit fails with EFBIG instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_TRUE(limit(4096));
+    for (const char* level : {"4.5", "5.5"}) {
+        table.setCell(ColLevel, 6, QString::fromLatin1(level));
+        recovery.writeNow();
+    }
+    ASSERT_TRUE(limit(previous.rlim_cur));
+    EXPECT_EQ(read(recovery.filePath()), good) << "the old file, whole";
+    ASSERT_EQ(failed.count(), 1) << "once, not at every write";
+    EXPECT_TRUE(failed.at(0).value(0).toString().contains(QStringLiteral("File too large"))) << failed.at(0).value(0).toString().toStdString();
+    EXPECT_TRUE(recovery.failing());
+
+    recovery.writeNow();
+    EXPECT_FALSE(recovery.failing());
+    EXPECT_EQ(fileContent(recovery)->rows[6][ColLevel], "5.5");
+    ASSERT_TRUE(limit(4096));
+    recovery.writeNow();
+    ASSERT_TRUE(limit(previous.rlim_cur));
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(failed.count(), 2) << "failing again after it worked is told again";
+    ASSERT_EQ(working.count(), 3);
+    EXPECT_EQ(working.at(0).value(0).toBool(), false);
+    EXPECT_EQ(working.at(1).value(0).toBool(), true);
+    EXPECT_EQ(working.at(2).value(0).toBool(), false);
 }
 
 TEST_F(TableRecoveryTest, AFileThatCannotBeReadIsPutAsideAndReported) {

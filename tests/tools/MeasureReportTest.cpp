@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/PrintTestSupport.h"
+#include "tests/ProgramHome.h"
 #include "tests/WavFile.h"
 
 #include "measurement/Tonewheels.h"
@@ -93,6 +94,7 @@ struct Report {
 class MeasureReportTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    ProgramHome home;  // the tool never sees the settings of whoever runs the tests
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Measures the segments with wheelsight-measure and reads the CSV report it writes.
@@ -100,6 +102,8 @@ protected:
         const QString wav = path(QStringLiteral("rec%1.wav").arg(++runs_));
         EXPECT_TRUE(writeWav(wav, rate, 1, recording(segments, seconds, rate)));
         QProcess tool;
+    tool.setProcessEnvironment(home.environment());
+        tool.setProcessEnvironment(home.environment());
         tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
                    QStringList{wav, "-o", path("out.vra"), "--report", path("report.csv")} + options);
         tool.waitForFinished(120000);
@@ -286,6 +290,8 @@ TEST_F(MeasureReportTest, PdfHoldsEveryLineWholeAndNumbersItsPages) {
     QStringList csvLines;
     for (const QString& report : {path("report.csv"), path("report.pdf")}) {
         QProcess tool;
+    tool.setProcessEnvironment(home.environment());
+        tool.setProcessEnvironment(home.environment());
         tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), QStringList{path("two.wav"), "-o", path("gen.vra"), "--report", report} + details);
         tool.waitForFinished(120000);
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
@@ -376,6 +382,7 @@ TEST_F(MeasureReportTest, SlowRecordingsLeaveWhatLiesBeyondThemEmpty) {
 TEST_F(MeasureReportTest, AReportThatIsNeitherCsvNorPdfIsRefusedBeforeMeasuring) {
     ASSERT_TRUE(writeWav(path("one.wav"), 44100, 1, recording({{{f(46), 8000}}})));
     QProcess tool;
+    tool.setProcessEnvironment(home.environment());
     tool.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"),
                {path("one.wav"), "-o", path("out.vra"), "--report", path("report.txt")});
     tool.waitForFinished(120000);

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "tests/ProgramHome.h"
 #include "tests/QtPrinters.h"
 #include "tests/WavFile.h"
 
@@ -36,8 +38,10 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun runTool(const QStringList& arguments) {
+// The tool runs in a home of its own: whatever it did to settings, the tester's stay as they are.
+ToolRun runTool(const QStringList& arguments, const ProgramHome& home = ProgramHome()) {
     QProcess process;
+    process.setProcessEnvironment(home.environment());
     process.start(QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), arguments);
     process.waitForFinished(120000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -470,7 +474,9 @@ TEST_F(MeasureToolTest, AFullDiskWritesNeitherOutput) {
     const QString disk = path("disk");
     const QString script = QStringLiteral(
         "disk=$1; shift; mount -t tmpfs -o size=8k tmpfs \"$disk\" || exit 99; \"$@\"; echo \"exit $?\"; ls -A \"$disk\"");
+    const ProgramHome home;
     QProcess process;
+    process.setProcessEnvironment(home.environment());
     process.start(QStringLiteral("unshare"), {"--user", "--map-root-user", "--mount", "sh", "-c", script, "sh", disk,
                                               QStringLiteral(WHEELSIGHT_BIN_DIR "/wheelsight-measure"), path("ok.wav"), "-o",
                                               disk + "/out.vra", "--export", disk + "/out.txt"});
@@ -499,6 +505,31 @@ TEST_F(MeasureToolTest, ACleanRunInABareEnvironmentPrintsNoWarning) {
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_EQ(process.readAllStandardError().toStdString(), "");
     EXPECT_TRUE(QFile::exists(path("out.vra")));
+}
+
+// The tool measures with the desktop program's libraries but is no copy of it: whatever it is
+// told, the program's settings stay byte for byte as they were.
+TEST_F(MeasureToolTest, AnyOptionLeavesTheProgramsSettingsAsTheyWere) {
+    ASSERT_TRUE(writeWav(path("ok.wav"), 44100, 1, tone(46, 3000, 0, 0, 1.0)));
+    MeasurementState state;
+    LevelTable start(state);
+    start.resetToDefault();
+    ASSERT_TRUE(SaveStringGrid(start, path("start.vra")).ok());
+    const ProgramHome home;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(home.settingsFile()).path()));
+    const QByteArray settings = "[General]\nAudioInputName=USB Audio\nInputCal=77\nLastTableUsed=/home/tech/organ.vra\n"
+                                "MainFormTop=123\nRecentTables=/home/tech/organ.vra\n";
+    QFile file(home.settingsFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(settings);
+    file.close();
+    const ToolRun run = runTool({path("ok.wav"), "-o", path("t.vra"), "--make", "X", "--model", "B3", "--serial", "1",
+                                 "--owner", "O", "--place", "P", "--technician", "T", "--date", "2026-12-17", "--table",
+                                 path("start.vra"), "--shift", "10", "--report", path("r.csv"), "--export", path("s.txt")},
+                                home);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), settings);
 }
 
 // A pipe named as an output stays a pipe: the table is written into it, and the other outputs
@@ -538,7 +569,9 @@ TEST_F(MeasureToolTest, StagingSurvivesTheFileSizeLimitAndKilledRuns) {
     const auto stagingFolders = [this] {
         return QDir(path("out")).entryList({".wheelsight-measure-*"}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     };
+    const ProgramHome home;
     QProcess limited;
+    limited.setProcessEnvironment(home.environment());
     limited.start("sh", {"-c", "ulimit -f 1 && exec \"$@\"", "sh", tool, path("ok.wav"), "-o", out});
     ASSERT_TRUE(limited.waitForFinished(120000));
     EXPECT_EQ(limited.exitStatus(), QProcess::NormalExit);
