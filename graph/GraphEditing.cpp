@@ -23,6 +23,7 @@ std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseDown(PointerBut
                                                                       double RecShift) {
     // A press while a stroke is open (its release went elsewhere) carries on that stroke.
     table_.beginStroke(QStringLiteral("Draw Levels"));
+    dragging_ = true;
     return DrawingBoxMouseMove(Shift, X, Y, EditOn, RecShift);
 }
 
@@ -41,7 +42,10 @@ std::optional<GraphPointerReadouts> GraphEditing::DrawingBoxMouseMove(PointerBut
 void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
     // A stroke ended before its release (the window lost the focus, a command or a box came)
     // draws nothing more until the next press: one press, at most one step.
-    if (!table_.strokeOpen()) return;
+    if (dragging_ && !table_.strokeOpen()) return;
+    // A drag whose press went elsewhere (EDIT switched on meanwhile) writes a stroke too.
+    table_.beginStroke(QStringLiteral("Draw Levels"));
+    dragging_ = true;
     const double level = screenGraph_.geometry().YToLevel(Y);
     table_.setStrokeCell(ColScaled, n, numberFormat().shortest(level));
     // The slider's range keeps the factor between 0.5 and 1.5.
@@ -53,6 +57,7 @@ void GraphEditing::WriteLevel(int n, int Y, double RecShift) {
 void GraphEditing::DrawingBoxMouseUp(PointerButtons stillHeld) {
     state_.RescalePending = true;
     if (stillHeld.Left || stillHeld.Right) return;
+    dragging_ = false;
     table_.endStroke();
 }
 

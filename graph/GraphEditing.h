@@ -59,6 +59,7 @@ private:
     LevelTable& table_;
     MeasurementState& state_;
     ScreenGraph& screenGraph_;
+    bool dragging_ = false;  // a stroke of this drag was begun and its last button is still held
 };
 
 }  // namespace ws

@@ -35,7 +35,6 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
             [this](const QModelIndex& from, const QModelIndex& to) { tableChanged(from.column(), to.column()); });
     connect(&table_, &LevelTable::modelReset, this, [this] { tableChanged(0, kTableColumns - 1); });
     connect(&table_, &LevelTable::runRecordChanged, this, &MeasuringSession::showStatus);
-    connect(&table_, &LevelTable::cellRefused, this, [this](const QString& text) { notifier_.showWarning(text); });
     // The remembered tables and folder are kept at once, also when an undo changes them: a
     // crash must not forget them, nor the next start open a table whose opening was undone.
     connect(&document_, &TableDocument::rememberedChanged, this, &MeasuringSession::rememberedChanged);

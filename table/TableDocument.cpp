@@ -15,7 +15,9 @@ const QString kNoTable = QStringLiteral("(none)");
 
 }  // namespace
 
-TableDocument::TableDocument(LevelTable& table, Notifier& notifier) : table_(table), notifier_(notifier) {}
+TableDocument::TableDocument(LevelTable& table, Notifier& notifier) : table_(table), notifier_(notifier) {
+    connect(&table_, &LevelTable::cellRefused, this, [this](const QString& text) { notifier_.showWarning(text); });
+}
 
 TableDocument::~TableDocument() = default;
 

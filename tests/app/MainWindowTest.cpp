@@ -281,11 +281,21 @@ TEST_F(MainWindowTest, TableCommandsOfTheMenuEndGraphEditing) {
     }
 }
 
-TEST_F(MainWindowTest, RecShiftRaisesTheRescaleRequest) {
+// Rec Shift rewrites the Scaled column, which the table file keeps: a step of its own, and undo
+// moves the slider back with it.
+TEST_F(MainWindowTest, RecShiftRescalesAtOnceAsAStepThatUndoTakesBackWithTheSlider) {
     auto window = start();
-    window->state().RescalePending = false;
+    LevelTable& table = window->table();
+    table.setData(table.index(30, ColLevel), QStringLiteral("20"));
+    table.setData(table.index(30, ColScaled), QStringLiteral("20"));
+    table.setModified(false);
     window->SliderScale->setValue(-10);
-    EXPECT_TRUE(window->state().RescalePending);
+    EXPECT_EQ(table.cell(ColScaled, 30), "18");
+    EXPECT_TRUE(table.isModified());
+    table.undo();
+    EXPECT_EQ(window->SliderScale->value(), 0.0);
+    EXPECT_EQ(table.cell(ColScaled, 30), "20");
+    EXPECT_FALSE(table.isModified());
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ TEST_F(GraphEditingTest, ButtonsSwitchAndPositionDecideBetweenSelectingAndWritin
         // The graph was redrawn with the tonewheel highlighted.
         EXPECT_EQ(Rgb::fromQColor(bitmap.pixelColor(geometry.TonewheelToX(c.tonewheel), 60)), Rgb(160, 160, 160))
             << c.name;
+        editing.DrawingBoxMouseUp();
     }
 }
 
@@ -150,6 +151,22 @@ TEST_F(GraphEditingTest, AStrokeFromPressToReleaseIsOneStepOfTheHistory) {
     editing.DrawingBoxMouseDown(kRight, geometry.TonewheelToX(40), 199, true, 0);
     editing.DrawingBoxMouseUp();
     EXPECT_EQ(table.history().count(), 1);
+}
+
+// The window loses the focus mid-drag (another window raised over it): the stroke ends there as
+// one step, and the drag draws nothing more until the button is pressed again.
+TEST_F(GraphEditingTest, AStrokeEndedBeforeItsReleaseDrawsNothingMoreUntilTheNextPress) {
+    table.history().clear();
+    editing.DrawingBoxMouseDown(kLeft, geometry.TonewheelToX(40), 199, true, 0);
+    editing.endStroke();
+    const QString untouched = table.cell(ColLevel, 41);
+    editing.DrawingBoxMouseMove(kLeft, geometry.TonewheelToX(41), 150, true, 0);
+    EXPECT_EQ(table.cell(ColLevel, 41), untouched);
+    EXPECT_FALSE(table.strokeOpen());
+    editing.DrawingBoxMouseUp();
+    EXPECT_EQ(table.history().count(), 1);
+    editing.DrawingBoxMouseDown(kLeft, geometry.TonewheelToX(41), 150, true, 0);
+    EXPECT_NE(table.cell(ColLevel, 41), untouched) << "a new press draws again";
 }
 
 TEST_F(GraphEditingTest, UnscaledLevelIsLimitedTo100) {

@@ -5,6 +5,7 @@
 
 #include "tests/QtPrinters.h"
 
+#include "common/NumberFormat.h"
 #include "common/QPainterCanvas.h"
 #include "measurement/AcquisitionCycle.h"
 #include "table/LevelTable.h"
@@ -293,17 +294,25 @@ TEST_F(AcquisitionCycleTest, AnUndoWhileMeasuringTakesBackTheTonewheelAndTheNext
     EXPECT_FALSE(table.isModified());
 }
 
-TEST_F(AcquisitionCycleTest, AnUndoneMeasurementIsScaledByTheRecShiftOfNow) {
+// Rec Shift moved after a measurement is a step above it: undo takes Rec Shift back first, then
+// the measurement, each with the Scaled texts of its time.
+TEST_F(AcquisitionCycleTest, UndoTakesRecShiftBackBeforeTheMeasurementUnderIt) {
     table.setCell(ColLevel, 46, "10");
     table.setCell(ColScaled, 46, "10");
     validTick();
-    controls.RecShift = 10;
+    const QString measured = table.cell(ColLevel, 46);
     table.setRecShift(10);
+    controls.RecShift = 10;
     invalidTick();
+    EXPECT_EQ(table.cell(ColScaled, 46), FormatFloat(u"##.#", TextToNumber(measured) * 1.1));
     table.undo();
+    EXPECT_EQ(table.recShift(), 0.0);
+    EXPECT_EQ(table.cell(ColLevel, 46), measured);
+    table.undo();
+    controls.RecShift = 0;
     EXPECT_EQ(table.cell(ColLevel, 46), "10");
     invalidTick();
-    EXPECT_EQ(table.cell(ColScaled, 46), "11");
+    EXPECT_EQ(table.cell(ColScaled, 46), "10");
 }
 
 // The run record hears of valid ticks only, with the recording volume of the Input Gain.

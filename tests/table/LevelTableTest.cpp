@@ -6,6 +6,7 @@
 
 #include "tests/QtPrinters.h"
 
+#include "common/NumberFormat.h"
 #include "table/LevelTable.h"
 
 namespace ws {
@@ -94,8 +95,8 @@ TEST_F(LevelTableTest, FixedCellsAreNeitherSelectableNorEditable) {
     EXPECT_EQ(table.currentRow(), 1);
     EXPECT_FALSE(table.setData(table.index(10, ColFactory), "99"));
     EXPECT_EQ(table.cell(ColFactory, 10), "59");
-    EXPECT_TRUE(table.setData(table.index(10, ColLevel), "not checked"));
-    EXPECT_EQ(table.cell(ColLevel, 10), "not checked");
+    EXPECT_TRUE(table.setData(table.index(10, ColLevel), "12.5"));
+    EXPECT_EQ(table.cell(ColLevel, 10), "12.5");
     EXPECT_FALSE(table.flags(table.index(0, ColLevel)) & Qt::ItemIsEditable);
     EXPECT_TRUE(table.flags(table.index(3, ColK7)) & Qt::ItemIsEditable);
 }
@@ -150,8 +151,11 @@ TEST_F(LevelTableTest, ACellHoldsOneLineHoweverItsTextArrives) {
         EXPECT_EQ(OneLineCellText(c.given), c.kept);
         table.setCell(ColLevel, 5, c.given);
         EXPECT_EQ(table.cell(ColLevel, 5), c.kept);
-        ASSERT_TRUE(table.setData(table.index(6, ColDistort), c.given));
-        EXPECT_EQ(table.cell(ColDistort, 6), c.kept);
+        // Typed, what the cell keeps must be a number: the rest is refused as it stands.
+        const bool number = c.kept.isEmpty() || numberFormat().parse(c.kept).has_value();
+        const QString before = table.cell(ColDistort, 6);
+        EXPECT_EQ(table.setData(table.index(6, ColDistort), c.given), number);
+        EXPECT_EQ(table.cell(ColDistort, 6), number ? c.kept : before);
     }
     table.replaceRows({QStringList{"TG\r\n#"}, QStringList{"1", "90\u000b0"}});
     EXPECT_EQ(table.cell(ColTonewheel, 0), "TG");

@@ -547,8 +547,9 @@ TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoi
     } cases[] = {
         {2, {{Qt::Key_1, "1", {}}, {Qt::Key_2, "2", {}}, keypadDecimal, {Qt::Key_5, "5", Qt::KeypadModifier}}, "12.5"},
         {3, {keypadDecimal, {Qt::Key_7, "7", {}}}, ".7"},
-        {4, {{Qt::Key_1, "1", {}}, {Qt::Key_Comma, ",", {}}, {Qt::Key_5, "5", {}}}, "1,5"},
-        {5, {{Qt::Key_A, "a", {}}, {Qt::Key_Space, " ", {}}, {Qt::Key_B, "b", {}}}, "a b"},
+        // Not a number: refused with a message, the cell keeps what it held.
+        {4, {{Qt::Key_1, "1", {}}, {Qt::Key_Comma, ",", {}}, {Qt::Key_5, "5", {}}}, "0"},
+        {5, {{Qt::Key_A, "a", {}}, {Qt::Key_Space, " ", {}}, {Qt::Key_B, "b", {}}}, "0"},
     };
     for (const auto& c : cases) {
         table.selectCell(ColLevel, c.row);
@@ -564,6 +565,9 @@ TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoi
         EXPECT_EQ(table.cell(ColLevel, c.row), QString::fromLatin1(c.stored));
         EXPECT_TRUE(state.RescalePending) << c.stored;
     }
+    ASSERT_EQ(notifier.warnings.size(), 2);
+    EXPECT_EQ(notifier.warnings[0], "\"1,5\" is not a number. The Level of tonewheel 4 stays \"0\".");
+    EXPECT_EQ(notifier.warnings[1], "\"a b\" is not a number. The Level of tonewheel 5 stays \"0\".");
 }
 
 TEST_F(TableWindowTest, ALineBreakPastedIntoACellIsCutOffAndTheSavedTableKeepsItsRows) {
