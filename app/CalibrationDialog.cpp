@@ -51,9 +51,12 @@ CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& not
     result_->setWordWrap(true);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Input device:"), device_);
-    form->addRow(QStringLiteral("Known level:"), level_);
-    form->addRow(QStringLiteral("Given as:"), unit_);
+    // Alt and the underlined letter reach each field (the form makes each label its field's
+    // buddy) and each button.
+    form->addRow(QStringLiteral("&Known level:"), level_);
+    form->addRow(QStringLiteral("&Given as:"), unit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Close"));
     measure_ = buttons->addButton(QStringLiteral("&Measure"), QDialogButtonBox::ActionRole);
     measure_->setDefault(true);
     connect(measure_, &QPushButton::clicked, this, &CalibrationDialog::measure);

@@ -28,6 +28,7 @@
 #include "app/widgets/HorizontalMeter.h"
 #include "app/widgets/PaintBox.h"
 #include "app/widgets/PointerMeter.h"
+#include "app/widgets/ReadoutLabel.h"
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
 #include "common/DesignPalette.h"
@@ -56,9 +57,10 @@ constexpr QPoint kDesignedPlace{50, 50};
 constexpr int kTickIntervalMs = 60;
 constexpr std::chrono::milliseconds kStartDeviceListWait{300};
 
-// A label centred in a lowered panel: the readouts of the VALID column.
-QLabel* readoutLabel(BevelPanel* panel, const QString& text, const QColor& colour) {
-    auto* label = new QLabel(text, panel);
+// A label centred in a lowered panel: the readouts of the VALID column. caption: what the
+// reading is, as the label beside the panel says.
+ReadoutLabel* readoutLabel(BevelPanel* panel, const QString& caption, const QString& text, const QColor& colour) {
+    auto* label = new ReadoutLabel(caption, text, panel);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -202,25 +204,25 @@ void TForm12::buildControls() {
 
     const QRect frequPlace(18, 56, 79, 21);
     PanelFrequ = readoutPanel(AbPanel4, frequPlace, QStringLiteral("Estimated frequency based on FFT sprectrum"));
-    LabelFrequ = readoutLabel(PanelFrequ, QStringLiteral("0.0 Hz"), QColor(255, 0, 0));
-    sideLabel(AbPanel4, frequPlace, QStringLiteral("Frequency est."));
+    LabelFrequ = readoutLabel(PanelFrequ, QStringLiteral("Frequency est."), QStringLiteral("0.0 Hz"), QColor(255, 0, 0));
+    sideLabel(AbPanel4, frequPlace, LabelFrequ->caption());
 
     const QRect tgNumPlace(18, 96, 59, 21);
     PanelTGnum = readoutPanel(AbPanel4, tgNumPlace,
                               QStringLiteral("Tone wheel number according to Hammond B3/A100 numbering scheme"));
-    LabelTGnum = readoutLabel(PanelTGnum, QStringLiteral("0"), QColor(0, 0, 0));
-    sideLabel(AbPanel4, tgNumPlace, QStringLiteral("TG Number"));
+    LabelTGnum = readoutLabel(PanelTGnum, QStringLiteral("TG Number"), QStringLiteral("0"), QColor(0, 0, 0));
+    sideLabel(AbPanel4, tgNumPlace, LabelTGnum->caption());
 
     const QRect tgLevelPlace(18, 124, 59, 21);
     PanelTGlevel = readoutPanel(AbPanel4, tgLevelPlace, QStringLiteral("Level entry in table"));
-    LabelTGlevel = readoutLabel(PanelTGlevel, QStringLiteral("0 mV"), QColor(0, 128, 0));
-    sideLabel(AbPanel4, tgLevelPlace, QStringLiteral("TG Recorded Level"));
+    LabelTGlevel = readoutLabel(PanelTGlevel, QStringLiteral("TG Recorded Level"), QStringLiteral("0 mV"), QColor(0, 128, 0));
+    sideLabel(AbPanel4, tgLevelPlace, LabelTGlevel->caption());
 
     const QRect stripPlace(18, 153, 59, 21);
     PanelStripNumber = readoutPanel(AbPanel4, stripPlace,
                                     QStringLiteral("Solder strip number, counted up from leftmost lug (1)"));
-    LabelStripNumber = readoutLabel(PanelStripNumber, QStringLiteral("0"), QColor(0, 0, 0));
-    sideLabel(AbPanel4, stripPlace, QStringLiteral("Solder Strip Number"));
+    LabelStripNumber = readoutLabel(PanelStripNumber, QStringLiteral("Solder Strip Number"), QStringLiteral("0"), QColor(0, 0, 0));
+    sideLabel(AbPanel4, stripPlace, LabelStripNumber->caption());
 
     const QColor red(255, 0, 0), maroon(128, 0, 0);
     AbRockerSwitchStop = rocker(AbPanel4, QRect(68, 208, 75, 33), QStringLiteral("STOP"), red, maroon, true,
@@ -236,6 +238,7 @@ void TForm12::buildControls() {
     AbPanel1 = new BevelPanel(BevelPanel::Bevel::Raised, client);
     DrawingBox = new PaintBox(AbPanel1);
     DrawingBox->setCursor(Qt::CrossCursor);
+    DrawingBox->setAccessibleName(QStringLiteral("Level graph"));
     // Moves without a button show the values of the tonewheel under the pointer.
     DrawingBox->setMouseTracking(true);
     connect(DrawingBox, &PaintBox::mouseDown, this, &TForm12::DrawingBoxMouseDown);
@@ -272,6 +275,7 @@ void TForm12::buildControls() {
 
     AbPanel2 = new BevelPanel(BevelPanel::Bevel::Raised, client);
     PaintBoxScope = new PaintBox(AbPanel2);
+    PaintBoxScope->setAccessibleName(QStringLiteral("Oscilloscope"));
     StatusHints::setHint(PaintBoxScope, QStringLiteral("Oscilloscope display of input signal"));
 
     AbHMeterDeviation = new HorizontalMeter(client);
@@ -284,6 +288,7 @@ void TForm12::buildControls() {
 
     AbPanel3 = new BevelPanel(BevelPanel::Bevel::Raised, client);
     PaintBoxFFT = new PaintBox(AbPanel3);
+    PaintBoxFFT->setAccessibleName(QStringLiteral("Spectrum"));
     StatusHints::setHint(PaintBoxFFT, QStringLiteral("Spectrum Analyzer, set to linear (frequency scale) or "
                                                      "logarithmic (octave scale)  X axis"));
     LogFFTswitch = rocker(AbPanel3, designed.LogFFTswitch, LogFFTswitchText(true), QColor(0, 255, 0),
@@ -447,12 +452,24 @@ void TForm12::FormDestroy() {
 
 void TForm12::collectSettings() {
     ProgramSettings& settings = session_->settings();
-    settings.MainFormTop = y();
-    settings.MainFormLeft = x();
+    // Where the window system does not say where the windows are, the places read at start-up
+    // stay: what Qt reports there is no place on any screen.
+    const bool positionsKnown = WindowPositionsKnown();
+    if (positionsKnown) {
+        settings.MainFormTop = y();
+        settings.MainFormLeft = x();
+    }
     settings.MainFormHeight = frameGeometry().height();
     settings.InputCal = SliderLevel->value();
     settings.InputFine = SliderFineCal->value();
-    if (tableWindow_) settings.TableForm = tableWindow_->place();
+    if (tableWindow_) {
+        WindowPlace table = tableWindow_->place();
+        if (!positionsKnown) {
+            table.top = settings.TableForm.top;
+            table.left = settings.TableForm.left;
+        }
+        settings.TableForm = table;
+    }
 }
 
 void TForm12::writeSettings() {
@@ -542,13 +559,14 @@ void TForm12::CalibrateInput1Click() {
 
 void TForm12::showReadouts(const Readouts& readouts) {
     LED_Valid->setColours(readouts.LedColour.toQColor(), readouts.LedTextColour.toQColor());
-    LabelFrequ->setText(readouts.LabelFrequ);
+    LabelFrequ->setReading(readouts.LabelFrequ);
     // Only a valid measurement replaces what a click in the graph selected.
     if (readouts.Valid) {
-        LabelTGnum->setText(readouts.LabelTGnum);
-        LabelTGlevel->setText(readouts.LabelTGlevel);
+        LabelTGnum->setReading(readouts.LabelTGnum);
+        LabelTGlevel->setReading(readouts.LabelTGlevel);
     }
-    LabelStripNumber->setText(readouts.LabelStripNumber);
+    LabelStripNumber->setReading(readouts.LabelStripNumber);
+    showSelectedInWords();
     AbHMeterDeviation->setValue(static_cast<float>(readouts.DeviationCents));
     Ab120Meter1->setValue(static_cast<float>(readouts.MeterLevel));
     PaintBoxScope->update();
@@ -603,8 +621,13 @@ void TForm12::DrawingBoxMouseUp(Qt::MouseButton, Qt::MouseButtons Shift, QPoint)
 void TForm12::showGraphSelection(const std::optional<GraphPointerReadouts>& selection) {
     if (!selection) return;
     DrawingBox->update();
-    LabelTGnum->setText(selection->LabelTGnum);
-    LabelTGlevel->setText(selection->LabelTGlevel);
+    LabelTGnum->setReading(selection->LabelTGnum);
+    LabelTGlevel->setReading(selection->LabelTGlevel);
+    showSelectedInWords();
+}
+
+void TForm12::showSelectedInWords() {
+    DrawingBox->setReadout(GraphHoverText(session_->table(), session_->state().SelectedTonewheel));
 }
 
 void TForm12::showGraphHover(QPoint position) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/StartOptions.h"
+#include "app/widgets/ReadoutLabel.h"
 #include "graph/GraphEditing.h"
 #include "measurement/AcquisitionCycle.h"
 #include "measurement/InputCalibration.h"
@@ -115,13 +116,13 @@ public:
     BevelPanel* AbPanel4 = nullptr;
     BevelPanel* LED_Valid = nullptr;
     BevelPanel* PanelFrequ = nullptr;
-    QLabel* LabelFrequ = nullptr;
+    ReadoutLabel* LabelFrequ = nullptr;
     BevelPanel* PanelTGnum = nullptr;
-    QLabel* LabelTGnum = nullptr;
+    ReadoutLabel* LabelTGnum = nullptr;
     BevelPanel* PanelTGlevel = nullptr;
-    QLabel* LabelTGlevel = nullptr;
+    ReadoutLabel* LabelTGlevel = nullptr;
     BevelPanel* PanelStripNumber = nullptr;
-    QLabel* LabelStripNumber = nullptr;
+    ReadoutLabel* LabelStripNumber = nullptr;
     RockerSwitch* AbRockerSwitchStop = nullptr;
     ValueSlider* SliderLevel = nullptr;
     ValueSlider* SliderFineCal = nullptr;
@@ -176,6 +177,8 @@ private:
     void applyLayout(const MainWindowLayout& layout);
     // Shows what a pointer event in the graph selected; the graph was redrawn.
     void showGraphSelection(const std::optional<GraphPointerReadouts>& selection);
+    // Gives the graph, for assistive technology, the selected tonewheel and its values in words.
+    void showSelectedInWords();
     // Shows in the status bar the values of the tonewheel whose column is under the pointer.
     void showGraphHover(QPoint position);
     // Shows a tick's indicators and copies the redrawn views to the screen.

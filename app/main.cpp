@@ -12,6 +12,7 @@
 #include "app/StartOptions.h"
 #include "app/TerminationSignal.h"
 #include "app/Vireo_Analyzer_main.h"
+#include "app/WindowSystemChoice.h"
 #include "measurement/audio/DeviceCalls.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
             std::fputs(qPrintable(message), exitCode == 0 ? stdout : stderr);
             return exitCode;
         }
+        const QByteArray platform = ws::PreferredPlatform(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+        if (!platform.isEmpty()) qputenv("QT_QPA_PLATFORM", platform);
     }
     QApplication app(argc, argv);
     const QString appId = QStringLiteral("com.lindqvark.Wheelsight");

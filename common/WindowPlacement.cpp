@@ -125,4 +125,6 @@ QList<QRect> AvailableScreenAreas() {
     return areas;
 }
 
+bool WindowPositionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 }  // namespace ws

@@ -56,4 +56,8 @@ int MainWidthBesideTable(const QRect& main, int mainMinimumWidth, const QRect& t
 // The areas of the screens now attached that windows may use (without panels and docks).
 QList<QRect> AvailableScreenAreas();
 
+// Whether the window system tells a program where its windows are: X11 and Windows do; a
+// Wayland compositor neither places a window where it is asked nor says where it put it.
+bool WindowPositionsKnown();
+
 }  // namespace ws

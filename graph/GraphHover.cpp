@@ -5,6 +5,16 @@
 #include "table/LevelTable.h"
 
 namespace ws {
+namespace {
+
+// The cell as the table holds it with its unit, or "-" without one for a cell that is empty or
+// that the table lacks.
+QString valueOrDash(const LevelCells& table, int column, int tonewheel, const QString& unit) {
+    const QString text = table.cell(column, tonewheel);
+    return text.isEmpty() ? QStringLiteral("-") : text + unit;
+}
+
+}  // namespace
 
 int TonewheelUnderPointer(const GraphGeometry& geometry, int x) {
     if (!(geometry.ColPitch > 0.0)) return 0;
@@ -16,15 +26,13 @@ int TonewheelUnderPointer(const GraphGeometry& geometry, int x) {
 }
 
 QString GraphHoverText(const LevelCells& table, int tonewheel) {
-    const auto value = [&](int column, const QString& unit) {
-        const QString text = table.cell(column, tonewheel);
-        return text.isEmpty() ? QStringLiteral("-") : text + unit;
-    };
+    QString text = QStringLiteral("TG %1  %2").arg(tonewheel).arg(valueOrDash(table, ColNote, tonewheel, QString()));
     const QString mV = QStringLiteral(" mV");
-    return QStringLiteral("TG %1  %2  Factory %3  Reference %4  Measured %5  Distortion %6")
-        .arg(tonewheel)
-        .arg(value(ColNote, QString()), value(ColFactory, mV), value(ColRef, mV), value(ColScaled, mV),
-             value(ColDistort, QStringLiteral(" %")));
+    const std::pair<int, QString> named[] = {
+        {ColFactory, mV}, {ColRef, mV}, {ColLevel, mV}, {ColScaled, mV}, {ColDistort, QStringLiteral(" %")}};
+    for (const auto& [column, unit] : named)
+        text += QStringLiteral("  ") + ColumnHeader(column) + QLatin1Char(' ') + valueOrDash(table, column, tonewheel, unit);
+    return text;
 }
 
 }  // namespace ws

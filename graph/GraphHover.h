@@ -15,10 +15,10 @@ namespace ws {
 // column, and before the first drawing.
 int TonewheelUnderPointer(const GraphGeometry& geometry, int x);
 
-// "TG 46  A4  Factory 12.5 mV  Reference 11 mV  Measured 11.2 mV  Distortion 1.3 %": the
-// tonewheel's number, its Note cell and its Factory, Ref, Scaled (the graph's measured curve)
-// and Distort cells as the table holds them; a cell the table lacks (a shorter loaded table) or
-// leaves empty shows "-" without a unit.
+// "TG 46  A4  Factory 12.5 mV  Ref 11 mV  Level 10.2 mV  Scaled 11.2 mV  Distort 1.3 %": the
+// tonewheel's number, its Note cell and its Factory, Ref, Level, Scaled (the graph's measured
+// curve) and Distort cells as the table holds them, each named by its column's header; a cell
+// the table lacks (a shorter loaded table) or leaves empty shows "-" without a unit.
 QString GraphHoverText(const LevelCells& table, int tonewheel);
 
 }  // namespace ws

@@ -46,6 +46,24 @@ struct Order {
     int bin = 0;
 };
 
+constexpr int kTitleX = 4;
+constexpr int kTitleY = 1;
+constexpr int kLabelGap = 3;  // pixels between a marker label and the title it gives way to
+
+QString spectrumTitle(bool logAxis) { return logAxis ? QStringLiteral("1 Oct/div") : QStringLiteral("1 kHz/div"); }
+
+// Where a marker label meant for (x, y) is written: there, unless its box would cover the title
+// (a strong low peak reaches the top left corner), then on the same row just right of the title,
+// so both stay readable. The canvas's font is the label's, which is the title's size.
+int labelXBesideTitle(Canvas& canvas, bool logAxis, int x, int y, const QString& label) {
+    const QString title = spectrumTitle(logAxis);
+    const int titleRight = kTitleX + canvas.TextWidth(title);
+    const int titleBottom = kTitleY + canvas.TextHeight(title);
+    const bool overlaps = x < titleRight && x + canvas.TextWidth(label) > kTitleX && y < titleBottom &&
+                          y + canvas.TextHeight(label) > kTitleY;
+    return overlaps ? titleRight + kLabelGap : x;
+}
+
 }  // namespace
 
 SpectrumAxes::SpectrumAxes(int width, int height, bool logAxis)
@@ -91,7 +109,7 @@ void DrawSpectrumBackground(Canvas& canvas, const SpectrumAxes& axes) {
 
     canvas.font.pointSize = kLargeFont;
     canvas.font.colour = kTrace;
-    canvas.TextOut(4, 1, axes.log ? QStringLiteral("1 Oct/div") : QStringLiteral("1 kHz/div"));
+    canvas.TextOut(kTitleX, kTitleY, spectrumTitle(axes.log));
 }
 
 const std::array<std::array<Rgb, 10>, 2> HarmonicColors = {kMarkerColours, kMarkerColours};
@@ -171,13 +189,10 @@ void AnalyzeSpectrumOnBackground(Canvas& canvas, const SpectrumAxes& axes, Measu
         const int y = traceY[static_cast<size_t>(order.bin)];
         const int x = axes.markerX(h == 0 ? peakBin + peakOffset : order.bin);
         canvas.font.pointSize = kLargeFont;
-        if (h == 0) {
-            canvas.font.colour = kSilver;
-            canvas.TextOut(x + 3, y - 15, FormatFloat(u"##.# Hz", state.MeasuredFrequency));
-        } else {
-            canvas.font.colour = colours[static_cast<size_t>(h)];
-            canvas.TextOut(x + 3, y - 15, FormatFloat(u"##.#%", percent));
-        }
+        canvas.font.colour = h == 0 ? kSilver : colours[static_cast<size_t>(h)];
+        const QString label =
+            h == 0 ? FormatFloat(u"##.# Hz", state.MeasuredFrequency) : FormatFloat(u"##.#%", percent);
+        canvas.TextOut(labelXBesideTitle(canvas, axes.log, x + 3, y - 15, label), y - 15, label);
         canvas.MoveTo(x - 5, y);
         canvas.LineTo(x + 5, y);
         canvas.MoveTo(x, y - 5);

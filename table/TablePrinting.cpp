@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/Arithmetic.h"
+#include "common/ProgramVersion.h"
 #include "table/LevelTable.h"
 
 namespace ws {
@@ -14,7 +15,7 @@ constexpr int kFirstPageLastRow = 61;
 constexpr int kSecondPageLastRow = 97;
 
 TablePrintPage PageNumber(int number) {
-    const QString title = QStringLiteral("Lindqvark Wheelsight 1.0 - Page %1").arg(number);
+    const QString title = QStringLiteral("Lindqvark Wheelsight %1 - Page %2").arg(programVersion()).arg(number);
     if (number == 1) return TablePrintPage{1, 1, kFirstPageLastRow, title};
     return TablePrintPage{2, kFirstPageLastRow + 1, kSecondPageLastRow, title};
 }

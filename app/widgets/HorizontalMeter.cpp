@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/HorizontalMeter.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/InstrumentAccessibility.h"
 #include "common/NumberFormat.h"
 #include "common/ShapedText.h"
 
@@ -20,6 +22,7 @@ constexpr double kBarHeight = 9.0;
 HorizontalMeter::HorizontalMeter(QWidget* parent) : QWidget(parent) {
     // Painted edge to edge: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    EnsureInstrumentAccessibility();
 }
 
 void HorizontalMeter::faceChanged() {
@@ -58,6 +61,10 @@ void HorizontalMeter::setValue(double value) {
     const int shownX = pointerX();
     value_ = value;
     if (valueText() != shownText || pointerX() != shownX) update();
+    if (valueText() != shownText) {
+        QAccessibleValueChangeEvent event(this, value_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QString HorizontalMeter::valueText() const { return FormatFloat(valueMask_, value_) + QLatin1Char(' ') + unit_; }

@@ -16,14 +16,18 @@ public:
     explicit HorizontalMeter(QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    QString title() const { return title_; }
     void setUnit(const QString& unit);
     // Numbered marks every labelStep from zero; the sector covers -sectorHalfWidth to
     // +sectorHalfWidth around the middle of the scale.
     void setScale(double minimum, double maximum, double labelStep, double sectorHalfWidth, const QColor& sectorColour);
     void setValueMask(const QString& mask);
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
 
     double value() const { return value_; }
-    // Repaints only when the text or the pointer's pixel column changes.
+    // Repaints only when the text or the pointer's pixel column changes; a new text is announced
+    // to assistive technology.
     void setValue(double value);
     // FormatFloat(mask, value), a blank and the unit.
     QString valueText() const;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/PaintBox.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/widgets/InstrumentAccessibility.h"
 #include "common/QPainterCanvas.h"
 
 namespace ws {
@@ -11,11 +13,19 @@ namespace ws {
 PaintBox::PaintBox(QWidget* parent) : QWidget(parent) {
     // The bitmap covers the box: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    EnsureInstrumentAccessibility();
 }
 
 void PaintBox::setBitmap(const QImage* bitmap) {
     bitmap_ = bitmap;
     update();
+}
+
+void PaintBox::setReadout(const QString& text) {
+    if (text == readout_) return;
+    readout_ = text;
+    QAccessibleValueChangeEvent event(this, text);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 // into the bitmap elsewhere; painting only copies it, so no half-drawn frame is ever visible.
 #include <QImage>
 #include <QPoint>
+#include <QString>
 #include <QWidget>
 
 namespace ws {
@@ -15,6 +16,11 @@ public:
 
     // The bitmap is owned by the main window and outlives this box; null shows nothing.
     void setBitmap(const QImage* bitmap);
+
+    // What the view shows, in words, for assistive technology (the graph: the selected
+    // tonewheel and its values); a new text is announced.
+    void setReadout(const QString& text);
+    QString readout() const { return readout_; }
 
 signals:
     // Position in box pixels (the bitmap's); buttons held after the press or release. While a
@@ -31,6 +37,7 @@ protected:
 
 private:
     const QImage* bitmap_ = nullptr;
+    QString readout_;
 };
 
 }  // namespace ws

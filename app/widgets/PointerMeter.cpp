@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/PointerMeter.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/InstrumentAccessibility.h"
 #include "common/NumberFormat.h"
 #include "common/ShapedText.h"
 
@@ -27,6 +29,7 @@ constexpr double kGlideFraction = 0.45;
 PointerMeter::PointerMeter(QWidget* parent) : QWidget(parent) {
     // The face covers the whole widget: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    EnsureInstrumentAccessibility();
     glide_.setInterval(kGlideIntervalMs);
     connect(&glide_, &QTimer::timeout, this, &PointerMeter::advancePointer);
 }
@@ -64,7 +67,11 @@ void PointerMeter::setValue(double value) {
     if (value != value_) {
         const QString shownText = valueText();
         value_ = value;
-        if (valueText() != shownText) update();
+        if (valueText() != shownText) {
+            update();
+            QAccessibleValueChangeEvent event(this, value_);
+            QAccessible::updateAccessibility(&event);
+        }
     }
     // The same value again still moves a gliding pointer a step: values that keep coming leave
     // the timer nothing to do.

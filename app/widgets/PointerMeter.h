@@ -17,15 +17,20 @@ public:
     explicit PointerMeter(QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
+    QString title() const { return title_; }
     void setUnit(const QString& unit);
+    QString unit() const { return unit_; }
     // Scale from minimum to maximum with a numbered mark every majorStep (from zero) and the
     // ends; numbers written by scaleMask.
     void setScale(double minimum, double maximum, double majorStep, const QString& scaleMask);
     void setValueMask(const QString& mask);
+    double minimum() const { return minimum_; }
+    double maximum() const { return maximum_; }
 
     double value() const { return value_; }
     // The value text shows value at once; the pointer glides to it. Repaints only when the
-    // text or the pointer's pixel position changes.
+    // text or the pointer's pixel position changes; a new text is announced to assistive
+    // technology.
     void setValue(double value);
     QString valueText() const;
     // Where the pointer stands now, in scale units.

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/RockerSwitch.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 
+#include "app/widgets/FocusMark.h"
+#include "app/widgets/InstrumentAccessibility.h"
+
 namespace ws {
 
 RockerSwitch::RockerSwitch(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    EnsureInstrumentAccessibility();
 }
 
 void RockerSwitch::setCaption(const QString& caption) {
@@ -29,13 +34,21 @@ void RockerSwitch::setLampColours(const QColor& on, const QColor& off) {
 void RockerSwitch::setChecked(bool checked) {
     if (checked_ == checked) return;
     checked_ = checked;
-    update();
+    checkedChanged();
 }
 
-void RockerSwitch::toggleByUser() {
+void RockerSwitch::click() {
     checked_ = !checked_;
-    update();
+    checkedChanged();
     emit clicked();
+}
+
+void RockerSwitch::checkedChanged() {
+    update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void RockerSwitch::mousePressEvent(QMouseEvent* event) {
@@ -47,12 +60,12 @@ void RockerSwitch::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return;
     pressed_ = false;
     // Released outside: the click is abandoned, as with any button.
-    if (rect().contains(event->position().toPoint())) toggleByUser();
+    if (rect().contains(event->position().toPoint())) click();
 }
 
 void RockerSwitch::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
-        toggleByUser();
+        click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -92,11 +105,7 @@ void RockerSwitch::paintEvent(QPaintEvent*) {
     const QRectF textBox(lamp.right() + 4, body.top(), body.right() - lamp.right() - 8, body.height());
     painter.drawText(textBox, Qt::AlignCenter, caption_);
 
-    if (hasFocus()) {
-        painter.setPen(QPen(QColor(255, 255, 255, 120), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(body.adjusted(2, 2, -2, -2), 3, 3);
-    }
+    if (hasFocus()) DrawFocusMark(painter, rect(), palette(), 4);
 }
 
 }  // namespace ws

@@ -22,6 +22,8 @@ public:
     bool isChecked() const { return checked_; }
     // Runs no click handler.
     void setChecked(bool checked);
+    // As a user's click: toggles, then emits clicked().
+    void click();
 
 signals:
     // A user's click, after it has toggled the checked state.
@@ -34,7 +36,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void toggleByUser();
+    // Repaints and tells assistive technology of the new state.
+    void checkedChanged();
 
     QString caption_;
     QColor lampOn_{255, 0, 0};

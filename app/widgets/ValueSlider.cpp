@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/ValueSlider.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/widgets/FocusMark.h"
+#include "app/widgets/InstrumentAccessibility.h"
 #include "common/NumberFormat.h"
 
 namespace ws {
@@ -22,6 +25,7 @@ constexpr int kKnobHalfWidth = 14;
 
 ValueSlider::ValueSlider(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    EnsureInstrumentAccessibility();
 }
 
 void ValueSlider::setCaption(const QString& caption) {
@@ -50,6 +54,8 @@ void ValueSlider::setValue(double value) {
     if (value == value_) return;
     value_ = value;
     update();
+    QAccessibleValueChangeEvent event(this, value_);
+    QAccessible::updateAccessibility(&event);
     emit valueChanged(value_);
 }
 
@@ -162,11 +168,7 @@ void ValueSlider::paintEvent(QPaintEvent*) {
     painter.setPen(pal.color(QPalette::Text));
     painter.drawText(box, Qt::AlignCenter, valueText());
 
-    if (hasFocus()) {
-        painter.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    if (hasFocus()) DrawFocusMark(painter, rect(), pal);
 }
 
 }  // namespace ws

@@ -25,10 +25,11 @@ public:
     double maximum() const { return maximum_; }
     // The step of a key press, a wheel notch and of values picked with the mouse.
     void setStep(double step) { step_ = step; }
+    double step() const { return step_; }
 
     double value() const { return value_; }
     // Clamped to the range; a value that is not a number is ignored. Emits valueChanged when
-    // the value changes, from code or from the user.
+    // the value changes, from code or from the user, and announces it to assistive technology.
     void setValue(double value);
 
 signals:

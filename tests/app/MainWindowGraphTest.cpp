@@ -66,7 +66,7 @@ TEST_F(MainWindowGraphTest, PointerOverAColumnShowsItsValuesInTheStatusBar) {
         // The pointer comes into the graph, then rests on tonewheel 22.
         QTest::mouseMove(window->DrawingBox, QPoint(150, 150));
         QTest::mouseMove(window->DrawingBox, QPoint(200, 199));
-        EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Reference 0 mV  Measured 9.5 mV  Distortion 0 %");
+        EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Ref 0 mV  Level 9.5 mV  Scaled 9.5 mV  Distort 0 %");
         EXPECT_EQ(window->state().SelectedTonewheel, 1) << "pointing selects nothing";
         EXPECT_EQ(window->table().cell(ColScaled, 22), "9.5") << "nor writes";
         QTest::mouseMove(window->DrawingBox, QPoint(5, 199));
@@ -74,7 +74,7 @@ TEST_F(MainWindowGraphTest, PointerOverAColumnShowsItsValuesInTheStatusBar) {
     }
     // A level drawn with EDIT on is what the readout then says.
     QTest::mouseClick(window->DrawingBox, Qt::LeftButton, {}, QPoint(200, 199));
-    EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Reference 0 mV  Measured 10 mV  Distortion 0 %");
+    EXPECT_EQ(window->StatusBar->currentMessage(), "TG 22  A2  Factory 12.2 mV  Ref 0 mV  Level 10 mV  Scaled 10 mV  Distort 0 %");
 }
 
 TEST_F(MainWindowGraphTest, PrintGraphPrintsOnePageAndRestartsTheTimer) {

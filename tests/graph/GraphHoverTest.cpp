@@ -35,7 +35,9 @@ TEST(GraphHoverTest, EveryTonewheelHasTheColumnAClickSelectsAndTheMarginsNone) {
     EXPECT_EQ(TonewheelUnderPointer(GraphGeometry{}, 100), 0) << "no drawing yet";
 }
 
-TEST(GraphHoverTest, TextNamesTheTonewheelsPlottedValues) {
+// Each value is named by the column it comes from, so a measured Level is never shown under the
+// name of its Scaled copy.
+TEST(GraphHoverTest, TextNamesEachValueByItsColumn) {
     MeasurementState state;
     LevelTable table{state};
     table.resetToDefault();
@@ -48,15 +50,15 @@ TEST(GraphHoverTest, TextNamesTheTonewheelsPlottedValues) {
         int tonewheel;
         const char* text;
     } cases[] = {
-        {46, "TG 46  A4  Factory 12.5 mV  Reference 11 mV  Measured 11.2 mV  Distortion 1.3 %"},
-        {1, "TG 1  C1  Factory 68 mV  Reference 0 mV  Measured 0 mV  Distortion 0 %"},
-        {2, "TG 2  C#1  Factory 67 mV  Reference 0 mV  Measured 0 mV  Distortion -"},
+        {46, "TG 46  A4  Factory 12.5 mV  Ref 11 mV  Level 10.2 mV  Scaled 11.2 mV  Distort 1.3 %"},
+        {1, "TG 1  C1  Factory 68 mV  Ref 0 mV  Level 0 mV  Scaled 0 mV  Distort 0 %"},
+        {2, "TG 2  C#1  Factory 67 mV  Ref 0 mV  Level 0 mV  Scaled 0 mV  Distort -"},
     };
     for (const auto& c : cases) EXPECT_EQ(GraphHoverText(table, c.tonewheel), QString::fromLatin1(c.text));
 
     // A loaded table of ten rows has no row 46.
     table.replaceRows(std::vector<QStringList>(10, QStringList(kTableColumns, QStringLiteral("1"))));
-    EXPECT_EQ(GraphHoverText(table, 46), "TG 46  -  Factory -  Reference -  Measured -  Distortion -");
+    EXPECT_EQ(GraphHoverText(table, 46), "TG 46  -  Factory -  Ref -  Level -  Scaled -  Distort -");
 }
 
 }  // namespace

@@ -295,6 +295,45 @@ TEST_F(SpectrumViewTest, EqualHarmonicMagnitudesGoToTheLowerBin) {
     expectMarker(56, 98);  // bin 85 would be at 60
 }
 
+// A strong low peak puts its readout where the title stands ("1 Oct51.9 Hz"): on either axis, for
+// every peak in the top left corner, no marker label's box meets the title's, and a label that
+// had to give way stays on its row right beside the title.
+TEST_F(SpectrumAnalysisTest, MarkerLabelsNeverCoverTheTitle) {
+    using Op = RecordingCanvas::Op;
+    const auto meets = [](const Op& a, const Op& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; };
+    int movedAside = 0;
+    for (const bool logAxis : {true, false}) {
+        for (int bin = 2; bin <= 40; ++bin) {
+            for (const float magnitude : {0.45f, 0.2f, 0.05f}) {
+                state = MeasurementState{};
+                setBin(bin, magnitude);
+                analyze(true, logAxis);
+                const QString title = logAxis ? QStringLiteral("1 Oct/div") : QStringLiteral("1 kHz/div");
+                const auto texts = canvas.opsOf(RecordingCanvas::Kind::TextOut);
+                const auto titleOp = std::find_if(texts.begin(), texts.end(), [&](const Op& op) { return op.text == title; });
+                ASSERT_NE(titleOp, texts.end());
+                const auto markers = canvas.opsOf(RecordingCanvas::Kind::LineTo);
+                for (const Op& label : texts) {
+                    if (label.font.pointSize != 10 || label.text == title) continue;
+                    SCOPED_TRACE(label.text.toStdString() + (logAxis ? " on the octave axis" : " on the kHz axis"));
+                    EXPECT_FALSE(meets(label, *titleOp));
+                    // The label's marker: its horizontal stroke lies 15 rows below the label.
+                    const auto marker = std::find_if(markers.begin(), markers.end(), [&](const Op& m) {
+                        return m.pen.colour == kWhite && m.y1 == m.y2 && m.y1 == label.y1 + 15;
+                    });
+                    ASSERT_NE(marker, markers.end());
+                    const int markerX = marker->x1 + 5;
+                    if (label.x1 != markerX + 3) {
+                        EXPECT_EQ(label.x1, titleOp->x2 + 3);
+                        ++movedAside;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(movedAside, 0) << "no peak reached the title: the cases test nothing";
+}
+
 TEST(LogFFTswitchTextTest, CheckedReadsLogUncheckedLin) {
     EXPECT_EQ(LogFFTswitchText(true), "LOG");
     EXPECT_EQ(LogFFTswitchText(false), "LIN");

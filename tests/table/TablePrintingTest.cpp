@@ -68,9 +68,10 @@ TEST_F(TablePrintingTest, PrintRangeChoosesThePages) {
     }
     const auto both = TablePagesToPrint(1, 2);
     EXPECT_EQ(std::pair(both[0].firstRow, both[0].lastRow), std::pair(1, 61));
-    EXPECT_EQ(both[0].title, "Lindqvark Wheelsight 1.0 - Page 1");
+    // The title names the program's one version, the one --version prints.
+    EXPECT_EQ(both[0].title, "Lindqvark Wheelsight " WHEELSIGHT_VERSION " - Page 1");
     EXPECT_EQ(std::pair(both[1].firstRow, both[1].lastRow), std::pair(62, 97));
-    EXPECT_EQ(both[1].title, "Lindqvark Wheelsight 1.0 - Page 2");
+    EXPECT_EQ(both[1].title, "Lindqvark Wheelsight " WHEELSIGHT_VERSION " - Page 2");
 }
 
 TEST_F(TablePrintingTest, RowsOfEachPageOnAlternatingBands) {
