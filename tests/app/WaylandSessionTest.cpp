@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "tests/PrintTestSupport.h"
-#include "tests/app/ProgramHome.h"
+#include "tests/ProgramHome.h"
 #include "tests/app/WestonSession.h"
 
 #include "measurement/audio/AudioDevices.h"
