@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/TerminationSignal.h"
-#include "table/QtDialogFocus.h"
+#include "app/dialogs/QtDialogFocus.h"
 
 namespace ws {
 namespace {

@@ -28,7 +28,7 @@
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/RunRecord.h"
 #include "measurement/audio/RecordingEngine.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

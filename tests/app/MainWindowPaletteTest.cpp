@@ -10,8 +10,8 @@
 
 #include "app/widgets/BevelPanel.h"
 #include "table/LevelTable.h"
-#include "table/QtLevelGridView.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/QtLevelGridView.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

@@ -15,7 +15,7 @@
 #include "measurement/audio/AudioDevices.h"
 #include "table/TableFiles.h"
 #include "table/TextFileLines.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

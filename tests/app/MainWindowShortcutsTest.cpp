@@ -11,7 +11,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/widgets/RockerSwitch.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/widgets/RockerSwitch.h"
 #include "app/widgets/ValueSlider.h"
 #include "table/TableFiles.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

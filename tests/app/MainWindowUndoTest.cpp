@@ -15,7 +15,7 @@
 #include "common/QPainterCanvas.h"
 #include "graph/GraphGeometry.h"
 #include "graph/ScreenGraph.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

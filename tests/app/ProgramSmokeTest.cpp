@@ -24,7 +24,7 @@
 #include "common/MenuMnemonics.h"
 #include "measurement/audio/AudioDevices.h"
 #include "table/TableRecovery.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

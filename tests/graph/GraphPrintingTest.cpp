@@ -12,7 +12,7 @@
 #include "common/RecordingCanvas.h"
 #include "graph/GraphPrinting.h"
 #include "graph/GraphScheme.h"
-#include "graph/QtGraphPrinting.h"
+#include "app/QtGraphPrinting.h"
 #include "table/LevelTable.h"
 
 namespace ws {

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "table/QtReportDetailsDialog.h"
+#include "app/tablewindow/QtReportDetailsDialog.h"
 #include "table/ReportDetails.h"
 
 namespace ws {

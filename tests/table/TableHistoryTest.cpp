@@ -9,7 +9,7 @@
 #include "tests/table/TableFileFixture.h"
 
 #include "table/LevelColumnFiles.h"
-#include "table/QtEditMenu.h"
+#include "app/tablewindow/QtEditMenu.h"
 #include "table/TableFiles.h"
 
 namespace ws {

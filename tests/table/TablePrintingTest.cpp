@@ -16,7 +16,7 @@
 #include "common/QPainterCanvas.h"
 #include "common/RecordingCanvas.h"
 #include "table/LevelTable.h"
-#include "table/QtTablePrinting.h"
+#include "app/tablewindow/QtTablePrinting.h"
 #include "table/TablePrinting.h"
 
 namespace ws {

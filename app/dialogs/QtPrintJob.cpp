@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtPrintJob.h"
+#include "app/dialogs/QtPrintJob.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtLevelGridView.h"
+#include "app/tablewindow/QtLevelGridView.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "common/DesignPalette.h"
-#include "table/QtGridKeyFilter.h"
-#include "table/QtLevelCellDelegate.h"
+#include "app/tablewindow/QtGridKeyFilter.h"
+#include "app/tablewindow/QtLevelCellDelegate.h"
 
 namespace ws {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtTablePrinting.h"
+#include "app/tablewindow/QtTablePrinting.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "table/QtDialogFocus.h"
-#include "table/QtPrintJob.h"
+#include "app/dialogs/QtDialogFocus.h"
+#include "app/dialogs/QtPrintJob.h"
 #include "table/TablePrinting.h"
 
 namespace ws {

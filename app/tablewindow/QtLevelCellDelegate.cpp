@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtLevelCellDelegate.h"
+#include "app/tablewindow/QtLevelCellDelegate.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtReportDetailsDialog.h"
+#include "app/tablewindow/QtReportDetailsDialog.h"
 
 #include <QDate>
 #include <QDialogButtonBox>

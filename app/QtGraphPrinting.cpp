@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "graph/QtGraphPrinting.h"
+#include "app/QtGraphPrinting.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -7,8 +7,8 @@
 
 #include "graph/GraphPrinting.h"
 #include "table/PrintDate.h"
-#include "table/QtDialogFocus.h"
-#include "table/QtPrintJob.h"
+#include "app/dialogs/QtDialogFocus.h"
+#include "app/dialogs/QtPrintJob.h"
 
 namespace ws {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtUnsavedChangesQuestion.h"
+#include "app/dialogs/QtUnsavedChangesQuestion.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "table/QtDialogFocus.h"
+#include "app/dialogs/QtDialogFocus.h"
 
 namespace ws {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtEditMenu.h"
+#include "app/tablewindow/QtEditMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -26,9 +26,9 @@
 #include "common/MenuMnemonics.h"
 #include "common/Notifier.h"
 #include "common/WindowPlacement.h"
-#include "table/QtLevelCellDelegate.h"
+#include "app/tablewindow/QtLevelCellDelegate.h"
 #include "table/TableFiles.h"
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 namespace ws {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tests/QtPrinters.h"
 
-#include "table/QtUnsavedChangesQuestion.h"
+#include "app/dialogs/QtUnsavedChangesQuestion.h"
 
 namespace ws {
 namespace {

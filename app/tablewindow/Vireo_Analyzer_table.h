@@ -8,7 +8,7 @@
 
 #include "common/ProgramSettings.h"
 #include "table/FileOutcome.h"
-#include "table/QtLevelGridView.h"
+#include "app/tablewindow/QtLevelGridView.h"
 #include "table/TableDocument.h"
 
 class QAction;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtGridKeyFilter.h"
+#include "app/tablewindow/QtGridKeyFilter.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

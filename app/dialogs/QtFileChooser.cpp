@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtFileChooser.h"
+#include "app/dialogs/QtFileChooser.h"
 
 #include <QDir>
 #include <QFileDialog>
 
-#include "table/QtDialogFocus.h"
+#include "app/dialogs/QtDialogFocus.h"
 
 namespace ws {
 namespace {

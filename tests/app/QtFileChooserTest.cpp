@@ -9,7 +9,7 @@
 
 #include "tests/QtPrinters.h"
 
-#include "table/QtFileChooser.h"
+#include "app/dialogs/QtFileChooser.h"
 
 namespace ws {
 namespace {

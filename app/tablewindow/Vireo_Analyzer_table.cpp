@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/Vireo_Analyzer_table.h"
+#include "app/tablewindow/Vireo_Analyzer_table.h"
 
 #include <QAction>
 #include <QDir>
@@ -16,12 +16,12 @@
 
 #include "common/DesignPalette.h"
 #include "common/WindowPlacement.h"
-#include "table/QtEditMenu.h"
-#include "table/QtFileChooser.h"
-#include "table/QtQuestions.h"
-#include "table/QtReportDetailsDialog.h"
-#include "table/QtTablePrinting.h"
-#include "table/QtUnsavedChangesQuestion.h"
+#include "app/tablewindow/QtEditMenu.h"
+#include "app/dialogs/QtFileChooser.h"
+#include "app/dialogs/QtQuestions.h"
+#include "app/tablewindow/QtReportDetailsDialog.h"
+#include "app/tablewindow/QtTablePrinting.h"
+#include "app/dialogs/QtUnsavedChangesQuestion.h"
 
 namespace ws {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/QtDialogFocus.h"
+#include "app/dialogs/QtDialogFocus.h"
 
 #include <QApplication>
 
