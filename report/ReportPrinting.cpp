@@ -86,13 +86,13 @@ std::array<QString, kColumns.size()> CellTexts(const ReportRow& row) {
             FormatReportValue(row.cents, 1),
             thd,
             LeakageText(row),
-            row.flags.join(QLatin1Char(' '))};
+            FlagsText(row)};
 }
 
 // The flags of a row in as many lines as the column needs.
 QStringList FlagLines(Canvas& canvas, const Frame& f, const ReportRow& row) {
     canvas.font = Canvas::Font{kFontFace, kRowPoints, false, kBlack};
-    return WrapText(canvas, row.flags.join(QLatin1Char(' ')), ColumnWidth(f, kColumns.size() - 1));
+    return WrapText(canvas, FlagsText(row), ColumnWidth(f, kColumns.size() - 1));
 }
 
 void PrintTitleAndDate(Canvas& canvas, const Frame& f, int pageNumber, int pageCount, const PrintDate& printed) {

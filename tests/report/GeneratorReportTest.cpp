@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -265,6 +266,46 @@ TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
     const QString gap = verdict.filter("attention: 32 G3: ").value(0);
     EXPECT_TRUE(gap.endsWith("; mains hum lies on its tone or a harmonic: its values hold hum")) << gap.toStdString();
     EXPECT_TRUE(verdict.filter("attention: 46 A4: tonewheel 47 leaks in at -26.").size() == 1) << verdict.join('\n').toStdString();
+}
+
+// A line that cannot be read is never reported as below anything: the row says which
+// tonewheels are not known, in the CSV and the PDF, and the verdict counts such rows.
+TEST_F(GeneratorReportTest, LeaksThatCannotBeResolvedAreSaidToBeUnknown) {
+    std::vector<Partial> hum;
+    for (int n = 1; n * 50 <= 1000; ++n) hum.push_back({n * 50.0, 9000.0 * DbToRatio(-30.0), 0.4 * n});
+    // Tonewheel 9 (51.89 Hz) leaks into 8 beside the 50 Hz line of hum; 46 carries its octave
+    // partner 58 in k2 and nothing else.
+    std::vector<Partial> eight{{TonewheelFreq[8], 9000.0}, {TonewheelFreq[9], 9000.0 * DbToRatio(-26.0), 0.5}};
+    eight.insert(eight.end(), hum.begin(), hum.end());
+    MeasureSteadyTone(record, state, 8, PlantedTone(eight, 1.7));
+    MeasureSteadyTone(record, state, 46, PlantedTone({{TonewheelFreq[46], 9000.0}, {TonewheelFreq[58], 9000.0 * 0.03, 0.2}}, 1.7));
+    setRow(8, "0", "40", "1");
+    setRow(46, "0", "10", "1");
+    const GeneratorReport report = build();
+
+    const ReportRow& row8 = report.rows[7];
+    EXPECT_TRUE(row8.flags.contains("not-resolved")) << row8.flags.join(' ').toStdString();
+    EXPECT_FALSE(row8.leakageDb.has_value());
+    for (const int unknown : {9, 56})  // the neighbour on the hum, the compartment partner on the 16th harmonic
+        EXPECT_NE(std::find(row8.unknownLeaks.begin(), row8.unknownLeaks.end(), unknown), row8.unknownLeaks.end()) << unknown;
+    EXPECT_EQ(LeakageText(row8), "n.r.");
+    EXPECT_TRUE(FlagsText(row8).contains(QRegularExpression("not-resolved: [0-9 -]*\\b9\\b"))) << FlagsText(row8).toStdString();
+
+    const ReportRow& row46 = report.rows[45];
+    EXPECT_NEAR(*row46.harmonics[0], 3.0, 0.1);
+    EXPECT_TRUE(row46.unknownLeaks.empty()) << row46.unknownLeaks.front();
+    EXPECT_FALSE(row46.flags.contains("not-resolved"));
+    EXPECT_EQ(LeakageText(row46), "< -80");
+
+    const QStringList lines = QString::fromUtf8(ReportCsv(report)).split("\r\n");
+    const QStringList header = lines[0].split(',');
+    const QStringList cells = lines[8].split(',');
+    EXPECT_TRUE(cells[header.indexOf("leakage_unknown_from")].split(' ').contains("9")) << lines[8].toStdString();
+    EXPECT_TRUE(ReportVerdictLines(report).value(0).contains("; not-resolved 1")) << ReportVerdictLines(report).value(0).toStdString();
+    RecordingCanvas canvas;
+    PrintReportRowsPage(canvas, 2000, 3000, {row8}, 4, 4, PrintDate{});
+    const auto texts = canvas.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "n.r."), texts.end());
 }
 
 TEST(WrapTextTest, BreaksAtBlanksAndKeepsEveryCharacter) {

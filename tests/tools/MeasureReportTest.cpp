@@ -132,7 +132,7 @@ TEST_F(MeasureReportTest, CsvHasTheHeaderNinetyOneRowsAndASummary) {
     const Report report = measure({{{f(46), 8000}}, {{f(47), 8000}}, {{f(48), 8000}}});
     EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,"
                                        "cents,thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,"
-                                       "harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB");
+                                       "harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB,leakage_unknown_from");
     ASSERT_EQ(report.rows.size(), 91u);
     EXPECT_EQ(report.rows.begin()->first, 1);
     EXPECT_EQ(report.rows.rbegin()->first, 91);
@@ -212,7 +212,7 @@ TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows
     table.resetToDefault();
     for (int t = 1; t <= kMeasuredTonewheels; ++t) table.setCell(ColLevel, t, "12.5");
     ASSERT_TRUE(SaveStringGrid(table, path("levels.vra")).ok());
-    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the partner four octaves up, on the 16th harmonic
+    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the compartment partner four octaves up
                                    {{f(14), 9000}, {f(15), 9000 * dB(-20)}},  // a neighbour 4.2 Hz away
                                    {{f(91), 9000}, {2 * f(91), 9000 * 0.03}, {3 * f(91), 9000 * 0.02}}},
                                   {"--table", path("levels.vra")}, 2.0);
@@ -222,9 +222,9 @@ TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows
     EXPECT_EQ(report.cell(14, "leakage_from"), "15");
     EXPECT_TRUE(report.flags(14).contains("leaking"));
     EXPECT_EQ(report.cell(20, "analysis_s"), "1.5");
-    EXPECT_EQ(report.cell(20, "leakage_from"), "");
-    EXPECT_TRUE(report.cell(20, "not_resolved").split(' ').contains("68")) << report.cell(20, "not_resolved").toStdString();
-    EXPECT_FALSE(report.flags(20).contains("leaking"));
+    EXPECT_NEAR(report.number(20, "leakage_dB"), -20.0, 1.0);
+    EXPECT_EQ(report.cell(20, "leakage_from"), "68");
+    EXPECT_TRUE(report.flags(20).contains("leaking"));
     EXPECT_EQ(report.cell(20, "harmonics_from"), "analysis");
     EXPECT_EQ(report.cell(50, "harmonics_from"), "60 ms");
     EXPECT_NEAR(report.number(91, "k2"), 3.0, 0.09);
