@@ -8,8 +8,9 @@
 namespace ws {
 namespace {
 
-// Parts may peak this share of the newest part's peak apart, plus a little for the noise.
-constexpr double kPeakTolerance = 0.1;
+// The two parts may peak this share of the newest part's peak apart, plus a little for the noise:
+// a leak 20 dB down beats the tone by 10 % either way, over periods of a quarter second and more.
+constexpr double kPeakTolerance = 0.15;
 constexpr int kNoisePeak = 30;  // 16-bit units
 
 int PeakOf(const std::int16_t* first, const std::int16_t* last) {
@@ -22,13 +23,11 @@ int PeakOf(const std::int16_t* first, const std::int16_t* last) {
 
 bool HoldsOneTone(const std::array<std::int16_t, kSampleCount>& samples, double frequency) {
     const int period = frequency > 0.0 ? static_cast<int>(std::ceil(kSampleRate / frequency)) : kSampleCount;
-    const int part = std::clamp(period, kLevelSamples, kSampleCount);
+    const int part = std::clamp(period, kLevelSamples, kSampleCount / 2);
     const std::int16_t* end = samples.data() + kSampleCount;
+    const std::int16_t* middle = samples.data() + (kSampleCount - part) / 2;
     const int newest = PeakOf(end - part, end);
-    const double tolerance = kPeakTolerance * newest + kNoisePeak;
-    for (const std::int16_t* partEnd = end - part; partEnd - part >= samples.data(); partEnd -= part)
-        if (std::abs(PeakOf(partEnd - part, partEnd) - newest) > tolerance) return false;
-    return true;
+    return std::abs(PeakOf(middle, middle + part) - newest) <= kPeakTolerance * newest + kNoisePeak;
 }
 
 }  // namespace ws

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Whether a tick's block holds one tone from its oldest sample to its newest. The level comes
-// from the newest 20 ms, the recognised tonewheel from the spectrum of the whole block, which
-// weighs its middle most: when the tone changes late in the block (a selector switch turned, a
-// source that delivers a burst at once) the level is already the new tone's while the spectrum
-// still names the old one.
+// Whether the samples a tick's level comes from hold the tone its spectrum recognised. The level
+// is the peak of the newest 20 ms; the spectrum of the whole block weighs its middle most: when the
+// tone changes in the block's newer half (a selector switch turned, a source that delivers a burst
+// at once) the level is already the new tone's while the spectrum still names the old one. A
+// change in its older half leaves the spectrum to the new tone too.
 #include <array>
 #include <cstdint>
 
@@ -12,9 +12,10 @@
 
 namespace ws {
 
-// True when every part of samples, taken back from the newest in lengths of at least the level's
-// 20 ms and one period of frequency (Hz), peaks within a tenth of the newest part's peak, allowing
-// the noise of an empty input. A tonewheel's tone keeps its level; another tone has its own.
+// True when the newest part of samples and the part about the block's middle, each at least the
+// level's 20 ms and one period of frequency (Hz) long, peak within 15 % of each other (plus the
+// noise of an empty input). A tonewheel's tone keeps its level, but for the slow beat of a strong
+// leak; another tone has its own.
 bool HoldsOneTone(const std::array<std::int16_t, kSampleCount>& samples, double frequency);
 
 }  // namespace ws

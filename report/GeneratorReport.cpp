@@ -286,15 +286,15 @@ QStringList ReportSummaryLines(const GeneratorReport& report) {
         analysis += QStringLiteral("; steady under 0.5 s and not analysed: ") + FormatTonewheelRanges(report.notAnalysed, QStringLiteral(" "));
     const int fromTable = static_cast<int>(rowsFrom(RowSource::Table)) + static_cast<int>(report.notAnalysed.size());
     const QString harmonics = QStringLiteral("THD and k2 to k7: from the analysis in %1 rows; from the table's 60 ms readings in %2 rows "
-                                             "(empty where the instrument does not reach them, and in the pedal range, where it cannot part them)")
+                                             "(empty where the instrument does not reach them and in the pedal range where it cannot part them)")
                                   .arg(analysed)
                                   .arg(fromTable);
     const QString leakage = QStringLiteral("leakage: from the analysis only; the strongest line of another tonewheel where the "
                                            "generator's speed puts it; above the pedal range a line on a harmonic above the 7th is the "
                                            "tonewheel's that lies there (the compartment partner n+48 on the 16th); lines on the "
-                                           "fundamental, on k2 to k7, on a pedal tonewheel's harmonics or on mains hum are not "
-                                           "resolved; under -80 dB or the noise floor no tonewheel is named; \"< -80\" speaks only "
-                                           "of the lines resolved");
+                                           "fundamental or k2 to k7 or a pedal tonewheel's harmonics or mains hum are not "
+                                           "resolved; under -80 dB or the noise floor no tonewheel is named; a leakage below -80 dB "
+                                           "speaks only of the lines resolved");
 
     const ReportLimits& l = report.limits;
     const QString limits = QStringLiteral("limits: level %1 dB; THD %2 %; leakage %3 dB; off-pitch %4 cents")
@@ -318,7 +318,7 @@ QStringList ReportSummaryLines(const GeneratorReport& report) {
     else if (report.humFamily == 0)
         lines << QStringLiteral("mains hum: none found in the %1 rows analysed").arg(report.analysedRows);
     else
-        lines << QStringLiteral("mains hum: %1 Hz and its harmonics, lines found up to %2 Hz, in %3 of %4 rows analysed; %5 mV; %6 dB "
+        lines << QStringLiteral("mains hum: %1 Hz and its harmonics found up to %2 Hz in %3 of %4 rows analysed; %5 mV; %6 dB "
                                 "against the median tone")
                      .arg(report.humFamily)
                      .arg(report.humTopHz)

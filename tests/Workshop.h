@@ -20,12 +20,22 @@ namespace ws {
 
 // One tone of the sweep.
 struct WorkshopTone {
-    int tonewheel = 0;                       // 0: a tone at frequency instead
-    double milliVolts = 12.0;                // peak of its fundamental, mV at the designed calibration
-    double seconds = 1.0;
-    std::vector<double> harmonics;           // per cent of the fundamental, k2 on
+    WorkshopTone(int tonewheel, double milliVolts, double seconds, std::vector<double> harmonics = {},
+                 std::vector<std::pair<int, double>> leaks = {})
+        : tonewheel(tonewheel), milliVolts(milliVolts), seconds(seconds), harmonics(std::move(harmonics)), leaks(std::move(leaks)) {}
+    // A tone that is no tonewheel's, at frequency (Hz).
+    static WorkshopTone Stray(double frequency, double milliVolts, double seconds) {
+        WorkshopTone tone(0, milliVolts, seconds);
+        tone.frequency = frequency;
+        return tone;
+    }
+
+    int tonewheel;                              // 0: a tone at frequency instead
+    double milliVolts;                          // peak of its fundamental, mV at the designed calibration
+    double seconds;
+    std::vector<double> harmonics;              // per cent of the fundamental, k2 on
     std::vector<std::pair<int, double>> leaks;  // another tonewheel and its level, dB against this tone
-    double frequency = 0.0;                  // Hz, for a tone that is no tonewheel
+    double frequency = 0.0;                     // Hz, for a tone that is no tonewheel
 };
 
 struct Workshop {
@@ -49,7 +59,7 @@ struct Workshop {
 struct PlantedTone {
     WorkshopTone tone;
     std::size_t first = 0, end = 0;  // samples
-    double levelMilliVolts = 0.0;    // the peak of its samples (hum, leaks and noise too), as the tick's level reads it
+    double levelMilliVolts = 0.0;    // what the tick's level reads of its samples (hum, leaks and noise too)
 };
 
 struct WorkshopRecording {
@@ -95,7 +105,6 @@ inline WorkshopRecording RecordWorkshop(const Workshop& w, const std::vector<Wor
         double phase = anyPhase(random);
         std::vector<double> leakPhases;
         for (std::size_t i = 0; i < tone.leaks.size(); ++i) leakPhases.push_back(anyPhase(random));
-        double peak = 0.0;
         for (std::size_t i = 0; i < count; ++i) {
             const std::size_t n = recording.samples.size();
             const double glide = w.driftCents * (2.0 * static_cast<double>(i) / static_cast<double>(count) - 1.0);
@@ -112,11 +121,19 @@ inline WorkshopRecording RecordWorkshop(const Workshop& w, const std::vector<Wor
             }
             if (w.humFamily != 0) v += hum(amplitude * std::pow(10.0, w.humUnderToneDb / 20.0));
             push(v);
-            peak = std::max(peak, std::abs(static_cast<double>(recording.samples.back())));
             phase += nominal * speed / rate;
         }
         planted.end = recording.samples.size();
-        planted.levelMilliVolts = peak * w.volume * 0.85 / 200.0;
+        // The level the ticks read: the median peak of its 20 ms windows (a tone that beats with a
+        // leak peaks higher now and then).
+        std::vector<double> peaks;
+        for (std::size_t at = planted.first; at + 882 <= planted.end; at += 882) {
+            double windowPeak = 0.0;
+            for (std::size_t n = at; n < at + 882; ++n) windowPeak = std::max(windowPeak, std::abs(static_cast<double>(recording.samples[n])));
+            peaks.push_back(windowPeak);
+        }
+        std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(peaks.size() / 2), peaks.end());
+        planted.levelMilliVolts = (peaks.empty() ? 0.0 : peaks[peaks.size() / 2]) * w.volume * 0.85 / 200.0;
         recording.tones.push_back(planted);
         gap(w.gapSeconds);
     }

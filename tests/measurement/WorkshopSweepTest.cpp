@@ -102,7 +102,7 @@ TEST(WorkshopSweepTest, AToneFarFromTheGeneratorsPitchIsNoTonewheel) {
     workshop.slowStartSeconds = 1.5;  // the first tone comes while the generator still runs up
     workshop.slowStartCents = -40.0;
     const double stray = TonewheelFreq[60] * std::exp2(12.0 / 1200.0);
-    const std::vector<WorkshopTone> tones = {{30, 11.0, 2.0}, {40, 11.5, 1.0}, {50, 13.0, 1.0}, {0, 15.0, 1.0, {}, {}, stray}, {70, 19.0, 1.0}};
+    const std::vector<WorkshopTone> tones = {{30, 11.0, 2.0}, {40, 11.5, 1.0}, {50, 13.0, 1.0}, WorkshopTone::Stray(stray, 15.0, 1.0), {70, 19.0, 1.0}};
     const WorkshopRecording recording = RecordWorkshop(workshop, tones);
 
     const Sweep sweep = RunSweep(recording);
