@@ -25,9 +25,11 @@ bool HoldsOneTone(const std::array<std::int16_t, kSampleCount>& samples, double 
     const int period = frequency > 0.0 ? static_cast<int>(std::ceil(kSampleRate / frequency)) : kSampleCount;
     const int part = std::clamp(period, kLevelSamples, kSampleCount / 2);
     const std::int16_t* end = samples.data() + kSampleCount;
-    const std::int16_t* middle = samples.data() + (kSampleCount - part) / 2;
+    // The part that ends at the middle: a louder tone that came later than that has the
+    // spectrum to itself.
+    const std::int16_t* middle = samples.data() + kSampleCount / 2;
     const int newest = PeakOf(end - part, end);
-    return std::abs(PeakOf(middle, middle + part) - newest) <= kPeakTolerance * newest + kNoisePeak;
+    return std::abs(PeakOf(middle - part, middle) - newest) <= kPeakTolerance * newest + kNoisePeak;
 }
 
 }  // namespace ws

@@ -12,10 +12,11 @@
 
 namespace ws {
 
-// True when the newest part of samples and the part about the block's middle, each at least the
-// level's 20 ms and one period of frequency (Hz) long, peak within 15 % of each other (plus the
+// True when the newest part of samples and the part that ends at the block's middle, each at least
+// the level's 20 ms and one period of frequency (Hz) long, peak within 15 % of each other (plus the
 // noise of an empty input). A tonewheel's tone keeps its level, but for the slow beat of a strong
-// leak; another tone has its own.
+// leak; another tone has its own. (A tone that gets quieter is caught already: the level must
+// agree with the peak of the whole block.)
 bool HoldsOneTone(const std::array<std::int16_t, kSampleCount>& samples, double frequency);
 
 }  // namespace ws

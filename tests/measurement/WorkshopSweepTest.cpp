@@ -38,16 +38,16 @@ struct Sweep {
 };
 
 // Ticks 60 ms apart over the recording while the source delivers it in blocks of block samples,
-// the first one lead samples early: each tick sees the whole blocks that have arrived by then.
+// the first one only offset samples long: each tick sees the whole blocks that have arrived by then.
 // The table is reset (a new run) once the ticks pass sample newRunAt.
-Sweep RunSweep(const WorkshopRecording& recording, std::size_t block = kTickSamples, std::size_t lead = 0,
+Sweep RunSweep(const WorkshopRecording& recording, std::size_t block = kTickSamples, std::size_t offset = 0,
                double window = kDefaultRecognitionWindow, std::size_t newRunAt = SIZE_MAX) {
     Sweep sweep{std::make_unique<SteppedTick>(std::make_unique<RecordedSamples>(recording.samples)), {}};
     sweep.run->session.recognition().setWindow(window);
     std::size_t delivered = 0;
     for (std::size_t time = kTickSamples; time < recording.samples.size() + 4 * kTickSamples; time += kTickSamples) {
         if (time >= newRunAt && time - kTickSamples < newRunAt) sweep.run->session.resetTable();
-        const std::size_t due = (time + lead) / block * block;
+        const std::size_t due = time < offset ? 0 : (time - offset) / block * block + offset;
         sweep.run->input->advance(due - delivered);
         delivered = due;
         sweep.frequencyTexts.insert(sweep.run->session.tick(Controls{}).LabelFrequ);
@@ -142,16 +142,17 @@ TEST(WorkshopSweepTest, AToneChangeAtAnyOffsetOfAnyBlockLeavesEveryLevelItsOwn) 
     const std::vector<double> pedal = {18.0, 9.0, 5.0};
     const WorkshopRecording recording = RecordWorkshop(
         workshop, {{32, 12.0, 1.0}, {42, 20.0, 1.0}, {52, 11.0, 1.0}, {62, 18.0, 1.0}, {9, 30.0, 1.0, pedal}, {10, 50.0, 1.0, pedal}});
-    // Sources deliver 10 to 200 ms at a time; every change of tone falls at eight offsets of each.
+    // Sources deliver 10 to 200 ms at a time; every change of tone falls at sixteen offsets in a block
+    // of each size.
     for (const std::size_t block : {441u, 882u, 1764u, 2646u, 4410u, 8820u}) {
         double worst = 0.0;
-        for (std::size_t lead = 0; lead < block; lead += block / 8) {
-            const Sweep sweep = RunSweep(recording, block, lead);
+        for (std::size_t offset = 0; offset < block; offset += block / 16) {
+            const Sweep sweep = RunSweep(recording, block, offset);
             for (const PlantedTone& tone : recording.tones) {
                 const double error = LevelOf(*sweep.run, tone.tone.tonewheel) / tone.levelMilliVolts - 1.0;
                 worst = std::max(worst, std::abs(error));
                 EXPECT_LT(std::abs(error), 0.03) << "tonewheel " << tone.tone.tonewheel << " in blocks of " << block
-                                                 << " samples, the first " << lead << " early: "
+                                                 << " samples, the first " << offset << " long: "
                                                  << LevelOf(*sweep.run, tone.tone.tonewheel) << " mV for " << tone.levelMilliVolts;
             }
         }
