@@ -61,11 +61,11 @@ bool TonewheelRecognition::judge(const MeasurementState& state) {
     heard_.clear();
     if (tonewheel < 1 || tonewheel > kMeasuredTonewheels || frequency <= 0.0) return false;
     if (const int mains = MainsFamilyOf(state.SpectrumData, frequency); mains != 0) {
-        heard_ = QStringLiteral("mains hum %1 Hz").arg(mains);
+        heard_ = QStringLiteral("hum %1 Hz").arg(mains);
         return false;
     }
     if (std::abs(CentsFromNominal(frequency, tonewheel) - pitch_) <= window_) return true;
-    heard_ = FormatFloat(u"#.# Hz", frequency) + QStringLiteral(": no tonewheel");
+    heard_ = FormatFloat(u"#.# Hz", frequency) + QStringLiteral("?");
     return false;
 }
 

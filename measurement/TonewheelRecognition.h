@@ -42,8 +42,9 @@ public:
     // Judges the tonewheel state's analysis recognised last (DetectedTonewheel at
     // MeasuredFrequency): true when it is a tonewheel. Otherwise heard() says what it was.
     bool judge(const MeasurementState& state);
-    // What the last judged tone was when it was no tonewheel: "mains hum 50 Hz", or its frequency
-    // and "no tonewheel"; empty after a tonewheel.
+    // What the last judged tone was when it was no tonewheel, short enough for the frequency
+    // readout: "hum 50 Hz", or its frequency with a question mark ("412.3 Hz?"); empty after a
+    // tonewheel.
     const QString& heard() const { return heard_; }
 
     // A valid measurement of tonewheel at frequency (Hz): it now counts towards the pitch.

@@ -30,16 +30,14 @@ std::optional<double> CellValue(const LevelCells& table, int column, int tonewhe
     return TextToNumber(text);
 }
 
-// The 60 ms instrument searches each harmonic over 6 bins about its multiple of the peak's bin:
-// below this peak bin (the pedal range) the windows of neighbouring harmonics overlap, and a strong
-// harmonic is read again as its neighbour.
-constexpr int kSeparateHarmonicWindows = 6;
-
 // Distort and k2 to k7 as the table holds them, the harmonics the 60 ms instrument never searches
 // left out: it sees only as far as its spectrum view is wide, and cannot part them in the pedal range.
 void TakeTableHarmonics(const LevelCells& table, ReportRow& row) {
+    // It searches each harmonic over 6 bins about its multiple of the peak's bin: in the pedal range
+    // (peak bins 3 to 6) those windows meet or overlap, and a pedal tone's strong harmonics are read
+    // again as their neighbours.
+    if (!AbovePedalRange(row.tonewheel)) return;
     const int peakBin = static_cast<int>(std::lround(TonewheelFreq[static_cast<size_t>(row.tonewheel)] / kBinWidth));
-    if (peakBin < kSeparateHarmonicWindows) return;
     bool searched = false;
     for (size_t i = 0; i < row.harmonics.size(); ++i) {
         if (!HarmonicIsSearched(peakBin, static_cast<int>(i) + 2, kDesignedSpectrumWidth)) continue;

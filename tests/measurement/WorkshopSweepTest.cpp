@@ -89,7 +89,7 @@ TEST(WorkshopSweepTest, HumBetweenTheLugsIsHeardAsHumAndWritesNothing) {
         for (const PlantedTone& tone : recording.tones)
             EXPECT_NEAR(LevelOf(*sweep.run, tone.tone.tonewheel), tone.levelMilliVolts, 0.03 * tone.levelMilliVolts)
                 << "tonewheel " << tone.tone.tonewheel;
-        EXPECT_EQ(sweep.frequencyTexts.count(QStringLiteral("mains hum %1 Hz").arg(c.family)), 1u);
+        EXPECT_EQ(sweep.frequencyTexts.count(QStringLiteral("hum %1 Hz").arg(c.family)), 1u);
     }
 }
 
@@ -112,7 +112,7 @@ TEST(WorkshopSweepTest, AToneFarFromTheGeneratorsPitchIsNoTonewheel) {
     // are known the window lies about the nominal frequencies.
     const auto& first = sweep.run->session.runRecord().history(30).frequencies;
     for (double f : first) EXPECT_NEAR(CentsFromNominal(f, 30), 0.0, 25.0);
-    EXPECT_EQ(sweep.frequencyTexts.count(FormatFloat(u"#.# Hz", stray) + QStringLiteral(": no tonewheel")), 1u)
+    EXPECT_EQ(sweep.frequencyTexts.count(FormatFloat(u"#.# Hz", stray) + QStringLiteral("?")), 1u)
         << "the readout names the stray tone";
     EXPECT_NEAR(sweep.run->session.recognition().pitch(), -18.0, 3.0);
 

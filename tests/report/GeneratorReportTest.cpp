@@ -375,6 +375,26 @@ TEST_F(GeneratorReportTest, SixtyMillisecondValuesAreMarked) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "2.50 *"), texts.end());
 }
 
+// In the pedal range the 60 ms instrument's windows of neighbouring harmonics overlap: its k-values
+// there are not kept, while from tonewheel 13 on they are.
+TEST_F(GeneratorReportTest, SixtyMillisecondHarmonicsOfPedalTonewheelsAreNotKept) {
+    for (const int t : {5, 12, 13}) {
+        setRow(t, "0", "40", "12");
+        table.setCell(ColK2, t, "0");
+        table.setCell(ColK2 + 1, t, "11.5");
+        measure(t, 0.0);
+    }
+    const GeneratorReport report = build();
+    for (const int t : {5, 12}) {
+        const ReportRow& row = report.rows[static_cast<size_t>(t - 1)];
+        EXPECT_FALSE(row.thd.has_value()) << t;
+        for (const auto& k : row.harmonics) EXPECT_FALSE(k.has_value()) << t;
+    }
+    const ReportRow& row13 = report.rows[12];
+    EXPECT_EQ(row13.thd, 12.0);
+    EXPECT_EQ(row13.harmonics[1], 11.5);
+}
+
 TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {
     QTemporaryDir dir;
     const ReportSources sources{table, record, ReportLimits{}, QString(), kDesignedGraphBitmapSize, {}};
