@@ -48,8 +48,8 @@ void readProgramSettings(QSettings& store, ProgramSettings& values);
 
 // Writes every value, in the order MainFormTop, MainFormLeft, MainFormHeight, AudioInputIdx,
 // InputCal, InputFine, LastTableUsed, AudioInputName, then the table window's, RecentTables,
-// LastFolderUsed and RecognitionWindow; the doubles as doubles. False when the store could not be written (its file is
-// read-only, or a folder stands in its place).
+// LastFolderUsed and RecognitionWindow; the doubles as doubles. False when the store could not
+// be written (its file is read-only, or a folder stands in its place).
 bool writeProgramSettings(QSettings& store, const ProgramSettings& values);
 
 }  // namespace ws

@@ -370,6 +370,7 @@ QStringList ReportLegendLines(const GeneratorReport& report) {
         QStringLiteral("Leak. dB: the strongest line of another tonewheel against the fundamental; the tonewheel in brackets is "
                        "the one leaking in; \"< -80\": no line resolved stands above -80 dB (or above the noise floor given); "
                        "\"n.r.\": nothing named, and a line could not be resolved (see not-resolved)"),
+        QStringLiteral("graph page: a red triangle under the top edge marks a level beyond the graph's axis, drawn on that edge"),
         QStringLiteral("not-measured: no valid measurement in this run and no level in the table"),
         QStringLiteral("from-table: not measured in this run; the table's level and 60 ms harmonics as they stand"),
         QStringLiteral("beyond-recording: the tone lies above what the recording's sample rate holds; no level is given"),

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "common/Arithmetic.h"
+#include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
 
 namespace ws {
 namespace {
@@ -312,6 +314,25 @@ void PrintReportRowsPage(Canvas& canvas, int pageWidth, int pageHeight, const st
         y += height;
     }
     canvas.brush.colour = kWhite;
+}
+
+int MarkLevelsBeyondGraph(Canvas& canvas, const GraphGeometry& geometry, int top, const LevelCells& table) {
+    const int half = std::max(2, Round(geometry.ColPitch * 0.35));
+    canvas.pen = Canvas::Pen{kLimit, 2};
+    int marked = 0;
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+        double level = TextToNumber(table.cell(ColLevel, t));
+        if (t <= kPedalTonewheels) level /= 10.0;  // the graph draws the pedal range at a tenth
+        if (geometry.AxisY - level * geometry.RowPitch >= top) continue;
+        const int x = geometry.TonewheelToX(t);
+        const int base = top + 2 * half;
+        canvas.MoveTo(x - half, base);
+        canvas.LineTo(x, top + 1);
+        canvas.LineTo(x + half, base);
+        canvas.LineTo(x - half, base);
+        ++marked;
+    }
+    return marked;
 }
 
 void PrintPageNumber(Canvas& canvas, int right, int titleTop, int pageNumber, int pageCount) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/RecordingCanvas.h"
+#include "graph/GraphPrinting.h"
 #include "measurement/Tonewheels.h"
 #include "report/GeneratorReport.h"
 #include "report/ReportFiles.h"
@@ -393,6 +394,24 @@ TEST_F(GeneratorReportTest, SixtyMillisecondHarmonicsOfPedalTonewheelsAreNotKept
     const ReportRow& row13 = report.rows[12];
     EXPECT_EQ(row13.thd, 12.0);
     EXPECT_EQ(row13.harmonics[1], 11.5);
+}
+
+// The graph page draws a level above its axis on its top edge; the report marks each one.
+TEST_F(GeneratorReportTest, LevelsBeyondTheGraphPagesAxisAreMarked) {
+    table.setCell(ColLevel, 46, "500");
+    table.setCell(ColLevel, 47, "12");
+    table.setCell(ColLevel, 5, "900");   // pedal: drawn at a tenth, still beyond
+    table.setCell(ColLevel, 6, "60");
+    RecordingCanvas canvas;
+    GraphGeometry geometry;
+    PrintGraphPage(canvas, 2000, 3000, 766, 341, table, geometry, PrintDate{});
+    const GraphPageLayout page = ComputeGraphPage(2000, 3000, 766, 341);
+    canvas.clear();
+    EXPECT_EQ(MarkLevelsBeyondGraph(canvas, geometry, page.Y, table), 2);
+    std::vector<int> tips;
+    for (const auto& op : canvas.opsOf(RecordingCanvas::Kind::LineTo))
+        if (op.y2 == page.Y + 1) tips.push_back(op.x2);
+    EXPECT_EQ(tips, (std::vector<int>{geometry.TonewheelToX(5), geometry.TonewheelToX(46)}));
 }
 
 TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {
