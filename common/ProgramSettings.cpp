@@ -63,6 +63,7 @@ void readProgramSettings(QSettings& store, ProgramSettings& values) {
     readPlace(store, "TableFormHeight", values.TableForm.height);
     values.RecentTables = store.value(QStringLiteral("RecentTables")).toStringList();
     readText(store, "LastFolderUsed", values.LastFolderUsed);
+    readDouble(store, "RecognitionWindow", values.RecognitionWindow);
 }
 
 bool writeProgramSettings(QSettings& store, const ProgramSettings& values) {
@@ -85,6 +86,7 @@ bool writeProgramSettings(QSettings& store, const ProgramSettings& values) {
     else
         store.setValue(QStringLiteral("RecentTables"), values.RecentTables);
     if (!values.LastFolderUsed.isEmpty()) store.setValue(QStringLiteral("LastFolderUsed"), values.LastFolderUsed);
+    store.setValue(QStringLiteral("RecognitionWindow"), values.RecognitionWindow);
     store.sync();
     return store.status() == QSettings::NoError;
 }

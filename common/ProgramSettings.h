@@ -34,6 +34,8 @@ struct ProgramSettings {
     WindowPlace TableForm;       // TableFormTop, TableFormLeft, TableFormHeight
     QStringList RecentTables;    // newest first
     QString LastFolderUsed;      // of the last file chosen in a dialog
+    // Cents either side of the generator's pitch within which a tone counts as a tonewheel.
+    double RecognitionWindow = 25.0;
 };
 
 // The program's settings store.
@@ -45,9 +47,9 @@ std::unique_ptr<QSettings> OpenProgramSettings();
 void readProgramSettings(QSettings& store, ProgramSettings& values);
 
 // Writes every value, in the order MainFormTop, MainFormLeft, MainFormHeight, AudioInputIdx,
-// InputCal, InputFine, LastTableUsed, AudioInputName, then the table window's, RecentTables and
-// LastFolderUsed; the doubles as doubles. False when the store could not be written (its file is
-// read-only, or a folder stands in its place).
+// InputCal, InputFine, LastTableUsed, AudioInputName, then the table window's, RecentTables,
+// LastFolderUsed and RecognitionWindow; the doubles as doubles. False when the store could not
+// be written (its file is read-only, or a folder stands in its place).
 bool writeProgramSettings(QSettings& store, const ProgramSettings& values);
 
 }  // namespace ws

@@ -6,6 +6,7 @@
 #include "common/NumberFormat.h"
 #include "measurement/InputCalibration.h"
 #include "measurement/TableColumns.h"
+#include "measurement/ToneContinuity.h"
 #include "measurement/Tonewheels.h"
 
 namespace ws {
@@ -38,6 +39,19 @@ AcquisitionCycle::AcquisitionCycle(MeasurementState& state, LevelCells& table, Q
 const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
     if (CaptureAndDrawScope) CaptureAndDrawScope();
     spectrumView_.AnalyzeSpectrum(state_, state_.SignalStable, 0, controls.LogAxis);
+    // The analysis recognised a tonewheel in this tick: mains hum or a tone far from the
+    // generator's pitch is none, and breaks the sequence of ticks that make a measurement valid;
+    // a tone that changed within the block leaves this tick out.
+    QString heard;
+    if (state_.SignalStable) {
+        if (!recognition_.judge(state_)) {
+            heard = recognition_.heard();
+            state_.DetectedTonewheel = 0;
+            state_.LevelValid = false;
+        } else if (state_.LevelValid && !HoldsOneTone(state_.SampleBuffer, state_.MeasuredFrequency)) {
+            state_.LevelValid = false;
+        }
+    }
     SetValidLed(readouts_, state_.LevelValid);
 
     const double milliVolts = LevelMilliVolts(state_.InputLevel, static_cast<double>(controls.FineCal));
@@ -86,9 +100,10 @@ const Readouts& AcquisitionCycle::TimerRefreshTimer(const Controls& controls) {
 
         table_.setCurrentColumn(ColLevel);
         readouts_.LabelFrequ = FormatFloat(u"#.# Hz", state_.MeasuredFrequency);
+        recognition_.measured(t, state_.MeasuredFrequency);
         if (Record) Record->addValidTick(state_, controls.InputGain / kFullInputGain);
     } else {
-        readouts_.LabelFrequ = QStringLiteral("0.0 Hz");
+        readouts_.LabelFrequ = heard.isEmpty() ? QStringLiteral("0.0 Hz") : heard;
         if (Record) Record->endStretch();
         // The analysis smooths on from the harmonics stored for the selected tonewheel.
         for (int i = 1; i <= kTableHarmonics; ++i)

@@ -12,6 +12,7 @@
 #include "measurement/MeasurementState.h"
 #include "measurement/RunRecord.h"
 #include "measurement/SpectrumView.h"
+#include "measurement/TonewheelRecognition.h"
 
 namespace ws {
 
@@ -30,7 +31,7 @@ struct Readouts {
     bool Valid = false;                   // SetValidLed
     Rgb LedColour{0, 48, 0};
     Rgb LedTextColour{48, 48, 48};
-    QString LabelFrequ = QStringLiteral("0.0 Hz");
+    QString LabelFrequ = QStringLiteral("0.0 Hz");  // or, for a steady tone that is no tonewheel, what it was
     QString LabelTGnum = QStringLiteral("0");
     QString LabelTGlevel = QStringLiteral("0 mV");
     QString LabelStripNumber = QStringLiteral("0");
@@ -64,8 +65,13 @@ public:
 
     // One tick; returns the indicators to show. A valid measurement of a tonewheel whose row a
     // shorter loaded table lacks writes nothing into the table (the table drops such writes).
+    // Beyond the designed tick, a steady tone counts only when it is a tonewheel (recognition())
+    // and when its block holds it throughout (HoldsOneTone): otherwise the tick is not valid.
     const Readouts& TimerRefreshTimer(const Controls& controls);
     const Readouts& readouts() const { return readouts_; }
+    // What tells a tonewheel from other tones (its window is a setting), and the pitch it learned.
+    TonewheelRecognition& recognition() { return recognition_; }
+
     // The tick's last part, also run on its own while no tick runs: the rescale and graph redraw
     // that RescalePending and GraphRedrawPending ask for. True when the graph was redrawn.
     bool CarryOutRequests(double recShift);
@@ -74,6 +80,7 @@ private:
     MeasurementState& state_;
     LevelCells& table_;
     SpectrumView spectrumView_;  // draws SpectrumBitmap
+    TonewheelRecognition recognition_;
     Readouts readouts_;
 };
 

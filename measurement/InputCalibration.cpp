@@ -13,7 +13,6 @@ namespace ws {
 
 namespace {
 
-constexpr std::size_t kLevelSamples = 882;  // the newest 20 ms, as channelLevel reads them
 constexpr double kLowestFrequency = 30.0, kHighestFrequency = 6000.0;
 // A frequency counter's error on a block of 93 ms, and a generator's own tolerance.
 constexpr double kFrequencyMargin = 0.03;

@@ -11,6 +11,7 @@ inline constexpr int kSampleCount = 4096;    // samples per capture, mono, 44100
 inline constexpr int kSpectrumBins = 2048;   // magnitudes of the 4096-point spectrum
 inline constexpr int kSampleRate = 44100;
 inline constexpr double kBinWidth = 44100.0 / 4096.0;  // Hz per spectrum bin
+inline constexpr int kLevelSamples = 882;    // the newest 20 ms of a block, whose peak is the level
 
 struct MeasurementState {
     // Handle of the recording channel now recording; 0 = none.

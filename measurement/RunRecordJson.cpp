@@ -30,6 +30,7 @@ const QString kLeakageBelowDb = QStringLiteral("leakageBelowDb");
 const QString kHumFamily = QStringLiteral("humFamily");
 const QString kHumDb = QStringLiteral("humDb");
 const QString kHumOnTone = QStringLiteral("humOnTone");
+const QString kHumTopHz = QStringLiteral("humTopHz");
 
 // A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
 // in a few microseconds where decimal texts of an hour's ticks take milliseconds.
@@ -103,7 +104,8 @@ QJsonObject analysisJson(const ToneAnalysis& analysis) {
                        {kLeakageFrom, analysis.leakageFrom}, {kNotResolved, notResolved},
                        {kBeyondRecording, analysis.beyondRecording}, {kHarmonicPartners, partners},
                        {kLeakageBelowDb, optionalNumber(analysis.leakageBelowDb)}, {kHumFamily, analysis.humFamily},
-                       {kHumDb, optionalNumber(analysis.humDb)}, {kHumOnTone, analysis.humOnTone}};
+                       {kHumDb, optionalNumber(analysis.humDb)}, {kHumOnTone, analysis.humOnTone},
+                       {kHumTopHz, analysis.humTopHz}};
 }
 
 std::optional<ToneAnalysis> readAnalysis(const QJsonObject& object) {
@@ -117,7 +119,7 @@ std::optional<ToneAnalysis> readAnalysis(const QJsonObject& object) {
         !readAddedBool(object, kBeyondRecording, analysis.beyondRecording) ||
         !readAddedNumber(object, kLeakageBelowDb, analysis.leakageBelowDb) ||
         !readAddedInt(object, kHumFamily, 0, analysis.humFamily) || !readAddedNumber(object, kHumDb, analysis.humDb) ||
-        !readAddedBool(object, kHumOnTone, analysis.humOnTone))
+        !readAddedBool(object, kHumOnTone, analysis.humOnTone) || !readAddedInt(object, kHumTopHz, 0, analysis.humTopHz))
         return std::nullopt;
     if (object.contains(kHarmonicPartners)) {
         const QJsonArray partners = object.value(kHarmonicPartners).toArray();

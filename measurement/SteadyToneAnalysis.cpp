@@ -32,6 +32,8 @@ constexpr double kAboveFloor = 10.0;
 constexpr int kLocalFloorBins = 40;
 // A line of hum counts in a value of the tone from this share of the value's power on.
 constexpr double kHumShare = 0.01;
+// A harmonic is printed to 0.01 %: hum that moves it by half of that holds in its value.
+constexpr double kHumMovesHarmonic = 0.005;
 // A family of hum lines is taken as present with at least this many of its lines found.
 constexpr int kHumLinesFound = 2;
 
@@ -211,49 +213,79 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
         return std::abs(position - harmonic * *f0) < resolution(harmonic * *f0, position) + spread;
     };
 
-    // Mains hum: the family with the more lines found, each at its nominal frequency as far as
-    // the mains holds it.
+    // Mains hum, line by line: each line of the 50 Hz and the 60 Hz family at its nominal frequency
+    // as far as the mains holds it; the family with more power in the lines found is the hum. A
+    // line that is not found is not there, unless it lies on one of the tone's own lines, where it
+    // cannot be read: it is then taken as strong as the stronger of the lines beside it, where
+    // those were found.
+    struct HumLine {
+        double power = 0.0;  // 0: not found
+        bool hidden = false; // on the tone's own lines
+    };
+    constexpr int kLines = static_cast<int>(kHumSearchHz) / 50;
+    std::array<HumLine, kLines + 1> humLines{};  // by number, 1 on; index 0 unused
     double humPower = 0.0;
-    double humLine = 0.0;  // the strongest line of the family found: what a line hidden under the tone may hold
     for (const int family : {50, 60}) {
-        double familyPower = 0.0, strongest = 0.0;
+        std::array<HumLine, kLines + 1> lines{};
+        double familyPower = 0.0;
         int found = 0;
-        for (double hz = family; hz <= kHumSearchHz; hz += family) {
-            const double position = hz / binWidth;
+        for (int m = 1; m * family <= kHumSearchHz; ++m) {
+            const double position = m * family / binWidth;
             const double wander = kMainsTolerance * position;
-            if (!readable(position, otherReach(position) + wander) || onTone(position, 2.0 * wander)) continue;
-            const double reach = otherReach(position) + wander;
-            const Lobe lobe = LobeAt(power_, position, reach);
+            if (!readable(position, otherReach(position) + wander)) continue;
+            if (onTone(position, 2.0 * wander)) {
+                lines[static_cast<size_t>(m)].hidden = true;
+                continue;
+            }
+            const Lobe lobe = LobeAt(power_, position, otherReach(position) + wander);
             // Under -80 dB lie the side lobes of the tone's own lines.
             if (!standsOut(lobe) || Db(lobe.power / fundamental) < kLeakageFloorDb ||
                 std::abs(lobe.centre - position) > kCentredBins + wander)
                 continue;
+            lines[static_cast<size_t>(m)].power = lobe.power;
             familyPower += lobe.power;
-            strongest = std::max(strongest, lobe.power);
             ++found;
         }
         if (found >= kHumLinesFound && familyPower > humPower) {
             humPower = familyPower;
-            humLine = strongest;
+            humLines = lines;
             result.humFamily = family;
         }
     }
-    if (result.humFamily != 0) result.humDb = Db(humPower / fundamental);
-    // Whether position lies on a line of the hum found.
-    // Whether position lies within within bins of a line of the hum found.
-    const auto nearHum = [&](double position, double within) {
-        if (result.humFamily == 0) return false;
-        const double humBins = result.humFamily / binWidth;
-        const double line = std::round(position / humBins) * humBins;
-        return line >= humBins && line <= kHumSearchHz / binWidth + 1.0 && std::abs(position - line) < within + kMainsTolerance * line;
+    if (result.humFamily != 0) {
+        result.humDb = Db(humPower / fundamental);
+        for (int m = 1; m <= kLines; ++m)
+            if (humLines[static_cast<size_t>(m)].power > 0.0) result.humTopHz = m * result.humFamily;
+    }
+    const auto linePower = [&](int m) {
+        if (result.humFamily == 0 || m < 1 || m > kLines) return 0.0;
+        const HumLine& line = humLines[static_cast<size_t>(m)];
+        if (!line.hidden) return line.power;
+        return std::max(m > 1 ? humLines[static_cast<size_t>(m - 1)].power : 0.0, m < kLines ? humLines[static_cast<size_t>(m + 1)].power : 0.0);
     };
-    const auto onHum = [&](double position) { return nearHum(position, resolution(position, position)); };
-    // A line of hum whose main power falls among a value's bins changes it by more than half a
-    // per cent when it holds a hundredth of its power.
-    const auto humIn = [&](double position, double power) {
-        return nearHum(position, toneReach(position) + 1.0) && humLine > kHumShare * power;
+    // The strongest line of the hum within within bins of position, as far as the mains wanders:
+    // its power, 0 for none.
+    const auto humNear = [&](double position, double within) {
+        if (result.humFamily == 0) return 0.0;
+        const double spacing = result.humFamily / binWidth;
+        double strongest = 0.0;
+        const int first = std::max(1, static_cast<int>(std::floor((position - within) / spacing)));
+        const int last = static_cast<int>(std::ceil((position + within) / spacing)) + 1;
+        for (int m = first; m <= last; ++m)
+            if (std::abs(position - m * spacing) < within + kMainsTolerance * m * spacing) strongest = std::max(strongest, linePower(m));
+        return strongest;
     };
-    result.humOnTone = humIn(*f0, fundamental);
+    const auto onHum = [&](double position) { return humNear(position, resolution(position, position)) > 0.0; };
+    // A line of hum found among a value's bins moves it: the fundamental (every value's reference)
+    // by half a per cent from a hundredth of its power; a harmonic, whose power is the share of the
+    // fundamental's it prints, by half its printed 0.01 %.
+    const auto humIn = [&](double position, double power, bool isFundamental) {
+        const double hum = humNear(position, toneReach(position) + 1.0);
+        if (hum <= 0.0) return false;
+        if (isFundamental) return hum > kHumShare * power;
+        return 100.0 * (std::sqrt((power + hum) / fundamental) - std::sqrt(power / fundamental)) >= kHumMovesHarmonic;
+    };
+    result.humOnTone = humIn(*f0, fundamental, true);
 
     // The other tonewheels turn on the same shafts: the generator's speed moves them all alike.
     const double speed = result.frequency / nominal;
@@ -265,7 +297,7 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
         if (!readable(centre, toneReach(centre))) continue;
         const Lobe lobe = LobeAt(power_, centre, toneReach(centre));
         const bool hum = onHum(centre);
-        result.humOnTone = result.humOnTone || humIn(centre, lobe.power);
+        result.humOnTone = result.humOnTone || humIn(centre, lobe.power, false);
         // Power off the harmonic's centre is a line beside it: named when a tonewheel lies there.
         if (!hum && std::abs(lobe.centre - centre) > kCentredBins && standsOut(lobe)) {
             int nearest = 0;
@@ -286,12 +318,21 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
         result.thd = std::sqrt(sumOfSquares);
     }
 
+    // Above the pedal range a tonewheel is nearly a pure sine: what lies on its harmonics above
+    // the 7th is another wheel's line, most often the compartment partner's four octaves up (the
+    // 16th harmonic). A pedal tonewheel's own high harmonics are strong: there the two cannot be
+    // told apart.
+    const auto onOwnLine = [&](double position) {
+        if (tonewheel > kPedalTonewheels && std::round(position / *f0) > static_cast<double>(result.harmonics.size() + 1))
+            return false;
+        return onTone(position);
+    };
     std::optional<double> strongest;  // dB, of any line read, named or not
     for (int other = 1; other <= kMeasuredTonewheels; ++other) {
         if (other == tonewheel) continue;
         const double position = positionOf(other);
         if (!readable(position, otherReach(position))) continue;
-        if (onTone(position) || onHum(position)) {
+        if (onOwnLine(position) || onHum(position)) {
             result.notResolved.push_back(other);
             continue;
         }

@@ -59,12 +59,13 @@ struct ToneAnalysis {
     std::optional<double> leakageBelowDb;
     std::vector<int> notResolved;     // other tonewheels whose line lies on the fundamental, on one of
                                       // its harmonics or on a line of mains hum, in rising order
-    // Mains hum: 50 or 60 (Hz) when that family of lines was found, else 0; its lines together
-    // against the fundamental (dB); and whether one of them lies on the fundamental or a
-    // measured harmonic, whose value then holds hum too.
+    // Mains hum: 50 or 60 (Hz) when that family of lines was found, else 0; its lines found
+    // together against the fundamental (dB); and whether one of them lies on the fundamental or a
+    // measured harmonic with power enough to move its printed value, which then holds hum too.
     int humFamily = 0;
     std::optional<double> humDb;
     bool humOnTone = false;
+    int humTopHz = 0;  // the highest line of it found (Hz); 0 without hum
 };
 
 class SteadyToneAnalyser {

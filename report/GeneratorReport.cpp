@@ -31,8 +31,12 @@ std::optional<double> CellValue(const LevelCells& table, int column, int tonewhe
 }
 
 // Distort and k2 to k7 as the table holds them, the harmonics the 60 ms instrument never searches
-// left out: it sees only as far as its spectrum view is wide.
+// left out: it sees only as far as its spectrum view is wide, and cannot part them in the pedal range.
 void TakeTableHarmonics(const LevelCells& table, ReportRow& row) {
+    // It searches each harmonic over 6 bins about its multiple of the peak's bin: in the pedal range
+    // (peak bins 3 to 6) those windows meet or overlap, and a pedal tone's strong harmonics are read
+    // again as their neighbours.
+    if (!AbovePedalRange(row.tonewheel)) return;
     const int peakBin = static_cast<int>(std::lround(TonewheelFreq[static_cast<size_t>(row.tonewheel)] / kBinWidth));
     bool searched = false;
     for (size_t i = 0; i < row.harmonics.size(); ++i) {
@@ -42,6 +46,10 @@ void TakeTableHarmonics(const LevelCells& table, ReportRow& row) {
     }
     if (searched) row.thd = CellValue(table, ColDistort, row.tonewheel);
 }
+
+// Another tonewheel whose nominal frequency lies this close to a harmonic (as a share) has its
+// line on it: the generator's gears make the octaves exact and the twelfth 2 cents off.
+constexpr double kSameLineShare = 0.003;
 
 void TakeAnalysis(const ToneAnalysis& analysis, ReportRow& row) {
     row.analysedSamples = analysis.samples;
@@ -53,6 +61,14 @@ void TakeAnalysis(const ToneAnalysis& analysis, ReportRow& row) {
     row.leakageBelowDb = analysis.leakageBelowDb;
     row.notResolved = analysis.notResolved;
     row.humDb = analysis.humDb;
+    // A line on a harmonic measured shows in its k value; any other is not known.
+    for (const int other : row.notResolved) {
+        const double ratio = TonewheelFreq[static_cast<size_t>(other)] / TonewheelFreq[static_cast<size_t>(row.tonewheel)];
+        const double harmonic = std::round(ratio);
+        const bool inK = harmonic >= 2.0 && harmonic <= static_cast<double>(row.harmonics.size() + 1) &&
+                         std::abs(ratio / harmonic - 1.0) < kSameLineShare && row.harmonics[static_cast<size_t>(harmonic) - 2];
+        if (!inK) row.unknownLeaks.push_back(other);
+    }
 }
 
 // Half the 60 ms instrument's bin: a tone read that close to a line of hum may be the hum (Hz).
@@ -107,8 +123,6 @@ std::optional<AttentionItem> Attention(const ReportRow& row, const GeneratorRepo
     if (row.flags.contains(QStringLiteral("leaking")))
         reason(QStringLiteral("tonewheel %1 leaks in at %2 dB").arg(row.leakageFrom).arg(Db1(*row.leakageDb)), *row.leakageDb - l.leakageDb);
     if (row.flags.contains(QStringLiteral("clipped"))) reason(QStringLiteral("the input clipped: measure again at a lower gain"), 0.0);
-    if (row.flags.contains(QStringLiteral("hum")))
-        reason(QStringLiteral("mains hum lies on its tone or a harmonic: its values hold hum"), 0.0);
     if (reasons.isEmpty()) return std::nullopt;
     return AttentionItem{row.tonewheel, QStringLiteral("%1 %2: %3").arg(row.tonewheel).arg(row.note, reasons.join(QStringLiteral("; "))), severity};
 }
@@ -125,8 +139,8 @@ QString FormatReportValue(const std::optional<double>& value, int decimals) {
 const QStringList& ReportFlags() {
     static const QStringList flags{QStringLiteral("not-measured"), QStringLiteral("from-table"), QStringLiteral("beyond-recording"),
                                    QStringLiteral("low"),          QStringLiteral("high"),       QStringLiteral("distorted"),
-                                   QStringLiteral("off-pitch"),    QStringLiteral("leaking"),    QStringLiteral("clipped"),
-                                   QStringLiteral("hum")};
+                                   QStringLiteral("off-pitch"),    QStringLiteral("leaking"),    QStringLiteral("not-resolved"),
+                                   QStringLiteral("clipped"),      QStringLiteral("hum")};
     return flags;
 }
 
@@ -142,6 +156,9 @@ GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& r
         if (record.tonewheel(t).validTicks > 0) report.sourceRate = std::min(report.sourceRate, record.tonewheel(t).sourceRate);
     report.passBandHz = SampleRateConverter::passBandEdge(report.sourceRate);
     report.humFamily = RunHumFamily(record, report.humRows);
+    for (int t = 1; t <= kMeasuredTonewheels; ++t)
+        if (const auto& analysis = record.history(t).analysis; analysis && analysis->humFamily == report.humFamily)
+            report.humTopHz = std::max(report.humTopHz, analysis->humTopHz);
 
     std::vector<double> pitchCents;
     std::vector<double> levels, humMv;
@@ -209,6 +226,7 @@ GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& r
         if (report.pitchCents && row.cents && std::abs(*row.cents - *report.pitchCents) > limits.pitchCents)
             flags << QStringLiteral("off-pitch");
         if (row.leakageDb && *row.leakageDb > limits.leakageDb) flags << QStringLiteral("leaking");
+        if (!row.unknownLeaks.empty()) flags << QStringLiteral("not-resolved");
         if (record.tonewheel(row.tonewheel).clipped) flags << QStringLiteral("clipped");
         flags << row.flags;  // beyond-recording and hum, found above
         QStringList ordered;
@@ -224,8 +242,16 @@ GeneratorReport BuildGeneratorReport(const LevelCells& table, const RunRecord& r
 
 QString LeakageText(const ReportRow& row) {
     if (row.leakageDb) return QStringLiteral("%1 (%2)").arg(FormatReportValue(row.leakageDb, 1)).arg(row.leakageFrom);
+    if (!row.unknownLeaks.empty()) return QStringLiteral("n.r.");
     if (row.leakageBelowDb) return QStringLiteral("< ") + numberFormat().shortest(*row.leakageBelowDb);
     return {};
+}
+
+QString FlagsText(const ReportRow& row) {
+    QStringList flags = row.flags;
+    const auto notResolved = flags.indexOf(QStringLiteral("not-resolved"));
+    if (notResolved >= 0) flags[notResolved] += QStringLiteral(": ") + FormatTonewheelRanges(row.unknownLeaks, QStringLiteral(" "));
+    return flags.join(QLatin1Char(' '));
 }
 
 QStringList ReportSummaryLines(const GeneratorReport& report) {
@@ -258,12 +284,15 @@ QStringList ReportSummaryLines(const GeneratorReport& report) {
         analysis += QStringLiteral("; steady under 0.5 s and not analysed: ") + FormatTonewheelRanges(report.notAnalysed, QStringLiteral(" "));
     const int fromTable = static_cast<int>(rowsFrom(RowSource::Table)) + static_cast<int>(report.notAnalysed.size());
     const QString harmonics = QStringLiteral("THD and k2 to k7: from the analysis in %1 rows; from the table's 60 ms readings in %2 rows "
-                                             "(empty where the instrument does not reach them)")
+                                             "(empty where the instrument does not reach them and in the pedal range where it cannot part them)")
                                   .arg(analysed)
                                   .arg(fromTable);
     const QString leakage = QStringLiteral("leakage: from the analysis only; the strongest line of another tonewheel where the "
-                                           "generator's speed puts it; lines on the fundamental or any of its harmonics or on mains hum "
-                                           "are not resolved; under -80 dB or the noise floor no tonewheel is named");
+                                           "generator's speed puts it; above the pedal range a line on a harmonic above the 7th is the "
+                                           "tonewheel's that lies there (the compartment partner n+48 on the 16th); lines on the "
+                                           "fundamental or k2 to k7 or a pedal tonewheel's harmonics or mains hum are not "
+                                           "resolved; under -80 dB or the noise floor no tonewheel is named; a leakage below -80 dB "
+                                           "speaks only of the lines resolved");
 
     const ReportLimits& l = report.limits;
     const QString limits = QStringLiteral("limits: level %1 dB; THD %2 %; leakage %3 dB; off-pitch %4 cents")
@@ -287,8 +316,10 @@ QStringList ReportSummaryLines(const GeneratorReport& report) {
     else if (report.humFamily == 0)
         lines << QStringLiteral("mains hum: none found in the %1 rows analysed").arg(report.analysedRows);
     else
-        lines << QStringLiteral("mains hum: %1 Hz and its harmonics up to 1 kHz in %2 of %3 rows analysed; %4 mV; %5 dB against the median tone")
+        lines << QStringLiteral("mains hum: %1 Hz and its harmonics found up to %2 Hz in %3 of %4 rows analysed; %5 mV; %6 dB "
+                                "against the median tone")
                      .arg(report.humFamily)
+                     .arg(report.humTopHz)
                      .arg(report.humRows)
                      .arg(report.analysedRows)
                      .arg(report.humMv ? QString::number(*report.humMv, 'f', 3) : QStringLiteral("?"),
@@ -311,6 +342,17 @@ QStringList ReportVerdictLines(const GeneratorReport& report) {
     if (!counts.isEmpty()) verdict += QStringLiteral("; flags: ") + counts.join(QStringLiteral("; "));
     QStringList lines{verdict};
     for (const AttentionItem& item : report.attention) lines << QStringLiteral("attention: ") + item.text;
+    // Hum is the workshop's, not a tonewheel's: named once, with the rows whose values it moved.
+    if (report.humFamily != 0) {
+        std::vector<int> moved;
+        for (const ReportRow& row : report.rows)
+            if (row.flags.contains(QStringLiteral("hum"))) moved.push_back(row.tonewheel);
+        QString hum = QStringLiteral("hum: mains %1 Hz").arg(report.humFamily);
+        if (report.humMv && report.humDb) hum += QStringLiteral(" at %1 mV (%2 dB against the median tone)").arg(QString::number(*report.humMv, 'f', 3), Db1(*report.humDb));
+        hum += moved.empty() ? QStringLiteral("; it moved no value")
+                             : QStringLiteral("; it moved the values of ") + FormatTonewheelRanges(moved, QStringLiteral(" "));
+        lines << hum;
+    }
     return lines;
 }
 
@@ -323,8 +365,12 @@ QStringList ReportLegendLines(const GeneratorReport& report) {
         QStringLiteral("Freq. Hz and Cents: the frequency measured and its distance from the tonewheel's nominal frequency"),
         QStringLiteral("THD %: the harmonics 2 to 7 together against the fundamental; a * marks a 60 ms value from the table "
                        "where the long analysis did not reach the tonewheel (no steady stretch of 0.5 s)"),
+        QStringLiteral("k2 to k7 lie where other tonewheels turn: k2 holds the line of the octave wheel n+12, k3 that of n+19, "
+                       "k4 that of n+24, k6 that of n+31, as far as those exist; what leaks from them shows there"),
         QStringLiteral("Leak. dB: the strongest line of another tonewheel against the fundamental; the tonewheel in brackets is "
-                       "the one leaking in; \"< -80\": no line stands above -80 dB (or above the noise floor given)"),
+                       "the one leaking in; \"< -80\": no line resolved stands above -80 dB (or above the noise floor given); "
+                       "\"n.r.\": nothing named, and a line could not be resolved (see not-resolved)"),
+        QStringLiteral("graph page: a red triangle under the top edge marks a level beyond the graph's axis, drawn on that edge"),
         QStringLiteral("not-measured: no valid measurement in this run and no level in the table"),
         QStringLiteral("from-table: not measured in this run; the table's level and 60 ms harmonics as they stand"),
         QStringLiteral("beyond-recording: the tone lies above what the recording's sample rate holds; no level is given"),
@@ -332,8 +378,12 @@ QStringList ReportLegendLines(const GeneratorReport& report) {
         QStringLiteral("distorted: THD above %1 % (tonewheels 13 to 91)").arg(numberFormat().shortest(l.thdPercent)),
         QStringLiteral("off-pitch: more than %1 cents from the generator's pitch").arg(numberFormat().shortest(l.pitchCents)),
         QStringLiteral("leaking: another tonewheel's line above %1 dB").arg(numberFormat().shortest(l.leakageDb)),
+        QStringLiteral("not-resolved: the tonewheels named lie where their line cannot be told apart (on the fundamental, on a "
+                       "pedal tonewheel's harmonics, on mains hum) and show in no value: what they leak is not known; for "
+                       "tonewheels 1 to 12 the compartment partner n+48 lies on the 16th harmonic and cannot be told from it"),
         QStringLiteral("clipped: the input reached full scale while the tonewheel was measured"),
-        QStringLiteral("hum: a line of mains hum lies on the tone or on a harmonic measured; those values hold hum"),
+        QStringLiteral("hum: a line of mains hum found lies on the tone or on a harmonic measured, strong enough to move its "
+                       "printed value; those values hold hum"),
     };
 }
 
@@ -358,7 +408,8 @@ QByteArray ReportCsv(const GeneratorReport& report) {
             if (row.harmonicPartners[i] != 0) partners << QStringLiteral("k%1:%2").arg(i + 2).arg(row.harmonicPartners[i]);
         const bool hasHarmonics = row.thd || std::any_of(row.harmonics.begin(), row.harmonics.end(), [](const auto& k) { return k.has_value(); });
         cells << (!hasHarmonics ? QString() : row.harmonicsFrom60ms ? QStringLiteral("60 ms") : QStringLiteral("analysis"))
-              << partners.join(QLatin1Char(' ')) << FormatReportValue(row.leakageBelowDb, 0) << FormatReportValue(row.humDb, 1);
+              << partners.join(QLatin1Char(' ')) << FormatReportValue(row.leakageBelowDb, 0) << FormatReportValue(row.humDb, 1)
+              << FormatTonewheelRanges(row.unknownLeaks, QStringLiteral(" "));
         lines << cells.join(QLatin1Char(','));
     }
     const auto comment = [](const QString& line) {

@@ -48,10 +48,13 @@ struct ReportRow {
     std::optional<double> leakageDb;
     int leakageFrom = 0;                // the tonewheel of that line
     std::vector<int> notResolved;       // tonewheels whose line lies on the tone, its harmonics or hum
+    // Of those, the ones whose line shows in no value of the row: not on a harmonic k2 to k7 that
+    // was measured (which then holds it). What leaks from them is not known.
+    std::vector<int> unknownLeaks;
     // Where THD and k2 to k7 come from: the long analysis, or the table's 60 ms readings.
     bool harmonicsFrom60ms = false;
     std::array<int, 6> harmonicPartners{};  // the tonewheel showing in k2 to k7, which is then empty
-    std::optional<double> leakageBelowDb;   // no line named: all lie below this
+    std::optional<double> leakageBelowDb;   // no line named: every line resolved lies below this
     std::optional<double> humDb;            // the hum found in its analysis, against its fundamental
     QStringList flags;
 };
@@ -82,6 +85,7 @@ struct GeneratorReport {
     // level in mV and against the median tone (dB).
     int humFamily = 0;
     int humRows = 0;
+    int humTopHz = 0;  // the highest line of it found in any row (Hz)
     std::optional<double> humMv;
     std::optional<double> humDb;
     std::vector<AttentionItem> attention;  // worst first
@@ -103,23 +107,27 @@ QString FormatReportValue(const std::optional<double>& value, int decimals);
 // The CSV header, exactly as the file writes it.
 inline const QString kReportCsvHeader = QStringLiteral(
     "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,cents,thd_percent,k2,k3,k4,"
-    "k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB");
+    "k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB,"
+    "leakage_unknown_from");
 
 // The summary lines, without their leading "# ": measured count and missing tonewheels, where the
 // rows come from, the generator's pitch, the analysis, where k-values and leakage come from, the
 // limits, the conditions, the recording, the mains hum. The PDF prints them as they are.
 QStringList ReportSummaryLines(const GeneratorReport& report);
 
-// The verdict: the count of each flag carried, then one line per tonewheel that needs attention,
-// worst first, each with its reasons in words.
+// The verdict: the count of each flag carried, one line per tonewheel that needs attention,
+// worst first, each with its reasons in words; then the mains hum once, with the rows whose values it moved.
 QStringList ReportVerdictLines(const GeneratorReport& report);
 
 // What every column, flag and mark of the report means.
 QStringList ReportLegendLines(const GeneratorReport& report);
 
-// A row's leakage as the PDF prints it: "-25.0 (71)" with the tonewheel leaking in, "< -80" when
-// none is named, "" when none could be read.
+// A row's leakage as the PDF prints it: "-25.0 (71)" with the tonewheel leaking in; when none is
+// named "< -80", or "n.r." when a line could not be resolved; "" when none could be read.
 QString LeakageText(const ReportRow& row);
+
+// A row's flags as the PDF prints them: not-resolved followed by the tonewheels it speaks of.
+QString FlagsText(const ReportRow& row);
 
 // The report as CSV: UTF-8, comma separated, "." decimals, lines ending in "\r\n"; the header, the
 // 91 rows, then the summary, the verdict and the report details, each line beginning with "# "

@@ -48,6 +48,7 @@ QString DrawPdf(QPdfWriter& writer, const GeneratorReport& report, const ReportS
     PrintGraphPage(canvas, width, height, sources.graphBitmapSize.width(), sources.graphBitmapSize.height(), sources.table,
                    pageGeometry, printed);
     const GraphPageLayout graph = ComputeGraphPage(width, height, sources.graphBitmapSize.width(), sources.graphBitmapSize.height());
+    MarkLevelsBeyondGraph(canvas, pageGeometry, graph.Y, sources.table);
     PrintPageNumber(canvas, graph.left + graph.width, graph.top, page, pages);
     if (!next()) return QStringLiteral("the PDF refused a new page.");
     PrintReportPlotsPage(canvas, width, height, report, page, pages, printed);

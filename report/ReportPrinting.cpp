@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "common/Arithmetic.h"
+#include "common/NumberFormat.h"
 #include "measurement/Tonewheels.h"
+#include "table/LevelTable.h"
 
 namespace ws {
 namespace {
@@ -86,13 +88,13 @@ std::array<QString, kColumns.size()> CellTexts(const ReportRow& row) {
             FormatReportValue(row.cents, 1),
             thd,
             LeakageText(row),
-            row.flags.join(QLatin1Char(' '))};
+            FlagsText(row)};
 }
 
 // The flags of a row in as many lines as the column needs.
 QStringList FlagLines(Canvas& canvas, const Frame& f, const ReportRow& row) {
     canvas.font = Canvas::Font{kFontFace, kRowPoints, false, kBlack};
-    return WrapText(canvas, row.flags.join(QLatin1Char(' ')), ColumnWidth(f, kColumns.size() - 1));
+    return WrapText(canvas, FlagsText(row), ColumnWidth(f, kColumns.size() - 1));
 }
 
 void PrintTitleAndDate(Canvas& canvas, const Frame& f, int pageNumber, int pageCount, const PrintDate& printed) {
@@ -312,6 +314,25 @@ void PrintReportRowsPage(Canvas& canvas, int pageWidth, int pageHeight, const st
         y += height;
     }
     canvas.brush.colour = kWhite;
+}
+
+int MarkLevelsBeyondGraph(Canvas& canvas, const GraphGeometry& geometry, int top, const LevelCells& table) {
+    const int half = std::max(2, Round(geometry.ColPitch * 0.35));
+    canvas.pen = Canvas::Pen{kLimit, 2};
+    int marked = 0;
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+        double level = TextToNumber(table.cell(ColLevel, t));
+        if (t <= kPedalTonewheels) level /= 10.0;  // the graph draws the pedal range at a tenth
+        if (geometry.AxisY - level * geometry.RowPitch >= top) continue;
+        const int x = geometry.TonewheelToX(t);
+        const int base = top + 2 * half;
+        canvas.MoveTo(x - half, base);
+        canvas.LineTo(x, top + 1);
+        canvas.LineTo(x + half, base);
+        canvas.LineTo(x - half, base);
+        ++marked;
+    }
+    return marked;
 }
 
 void PrintPageNumber(Canvas& canvas, int right, int titleTop, int pageNumber, int pageCount) {

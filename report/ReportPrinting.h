@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/Canvas.h"
+#include "graph/GraphGeometry.h"
+#include "measurement/LevelCells.h"
 #include "report/GeneratorReport.h"
 #include "table/PrintDate.h"
 
@@ -52,6 +54,11 @@ void PrintReportPlotsPage(Canvas& canvas, int pageWidth, int pageHeight, const G
                           int pageCount, const PrintDate& printed);
 void PrintReportRowsPage(Canvas& canvas, int pageWidth, int pageHeight, const std::vector<ReportRow>& rows, int pageNumber,
                          int pageCount, const PrintDate& printed);
+// On the graph page as printed, which draws a level above its axis on the graph's top edge: a
+// red triangle pointing up under that edge at every such measured level. geometry: as the page's
+// DrawGraph left it; top: the graph's top (GraphPageLayout::Y). Returns how many it marked.
+int MarkLevelsBeyondGraph(Canvas& canvas, const GraphGeometry& geometry, int top, const LevelCells& table);
+
 // The page number on a page that carries its own title (the level graph's), at the title line's
 // right end, titleTop its top.
 void PrintPageNumber(Canvas& canvas, int right, int titleTop, int pageNumber, int pageCount);

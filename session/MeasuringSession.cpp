@@ -34,7 +34,11 @@ MeasuringSession::MeasuringSession(AudioLibrary& audio, const CaptureControlSet&
     connect(&table_, &LevelTable::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) { tableChanged(from.column(), to.column()); });
     connect(&table_, &LevelTable::modelReset, this, [this] { tableChanged(0, kTableColumns - 1); });
-    connect(&table_, &LevelTable::runRecordChanged, this, &MeasuringSession::showStatus);
+    connect(&table_, &LevelTable::runRecordChanged, this, [this] {
+        // The generator's pitch is that of the tonewheels this run holds.
+        cycle_.recognition().forget(run_.missing());
+        showStatus();
+    });
     // The remembered tables and folder are kept at once, also when an undo changes them: a
     // crash must not forget them, nor the next start open a table whose opening was undone.
     connect(&document_, &TableDocument::rememberedChanged, this, &MeasuringSession::rememberedChanged);
@@ -69,6 +73,10 @@ void MeasuringSession::start(SessionStart start) {
         readProgramSettings(*settingsStore_, settings_);
         capture_.AudioInputIdx = settings_.AudioInputIdx;
         capture_.AudioInputName = settings_.AudioInputName;
+        // A window outside what can be set is no window the user chose.
+        if (settings_.RecognitionWindow < kNarrowestRecognitionWindow || settings_.RecognitionWindow > kWidestRecognitionWindow)
+            settings_.RecognitionWindow = kDefaultRecognitionWindow;
+        cycle_.recognition().setWindow(settings_.RecognitionWindow);
         readingSettings_ = true;
         document_.setRemembered(settings_.LastTableUsed, settings_.RecentTables);
         document_.setLastFolder(settings_.LastFolderUsed);

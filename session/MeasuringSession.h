@@ -129,6 +129,9 @@ public:
     // change then too.
     void carryOutRequestsNow();
 
+    // What tells a tonewheel from other tones: its window in cents is a setting.
+    TonewheelRecognition& recognition() { return cycle_.recognition(); }
+
     // "63 of 91 measured; missing 1-4, 88-91" for the run record as the table's history has it,
     // and whether the recovery file cannot be kept.
     QString measuredStatus() const;

@@ -7,7 +7,6 @@ namespace ws {
 
 namespace {
 
-constexpr std::size_t kLevelSamples = 882;  // 20 ms at 44100 per second
 constexpr int kDataBytes = 8192;            // 4096 samples of 2 bytes, 2048 magnitudes of 4
 
 }  // namespace

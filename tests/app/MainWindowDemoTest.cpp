@@ -129,7 +129,7 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
     // analysed, unless a busy machine delays the ticks so much that every stretch breaks.
     const bool analysed = std::any_of(lines.begin() + 1, lines.begin() + 4, [](const QString& line) { return !line.section(',', 3, 3).isEmpty(); });
     EXPECT_TRUE(analysed) << lines[1].toStdString() << "\n" << lines[2].toStdString() << "\n" << lines[3].toStdString();
-    EXPECT_EQ(lines[60], "60,B5,0,,,0,,,,,,,,,,,,,,not-measured,,,,");
+    EXPECT_EQ(lines[60], "60,B5,0,,,0,,,,,,,,,,,,,,not-measured,,,,,");
     window->tableWindow()->ClearLevels1->trigger();
     EXPECT_EQ(window->tableWindow()->LabelMeasured->text(), "0 of 91 measured; missing 1-91") << "a new run begins";
 

@@ -25,6 +25,7 @@ ToneAnalysis sampleAnalysis() {
     analysis.humFamily = 60;
     analysis.humDb = -31.25;
     analysis.humOnTone = true;
+    analysis.humTopHz = 360;
     return analysis;
 }
 
@@ -64,6 +65,7 @@ TEST(RunRecordJsonTest, EveryTickAndAnalysisReadsBackExactlyThroughTheFileText) 
     EXPECT_EQ(analysis.humFamily, expected.humFamily);
     EXPECT_EQ(analysis.humDb, expected.humDb);
     EXPECT_EQ(analysis.humOnTone, expected.humOnTone);
+    EXPECT_EQ(analysis.humTopHz, expected.humTopHz);
     EXPECT_EQ(analysis.beyondRecording, expected.beyondRecording);
     EXPECT_EQ(back->sourceRate(), 11025);
     EXPECT_EQ(back->tonewheel(45).sourceRate, 8000);

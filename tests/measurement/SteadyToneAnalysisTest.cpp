@@ -73,9 +73,8 @@ TEST_F(SteadyToneAnalysisTest, PartnersOnTheToneItselfAreNotResolved) {
         {13, 25, 1.5}, {30, 42, 1.5}, {60, 72, 1.5}, {72, 84, 1.5},  // the octave partner lies on k2
         {13, 14, 1.5}, {5, 6, 1.5}, {2, 1, 1.5},                     // neighbours closer than the window resolves
         {30, 31, 0.5}, {20, 21, 0.5},                                // ... in a half-second stretch
-        {20, 56, 1.5},                                               // on the 8th harmonic
-        {1, 56, 1.5},                                                // on the 24th
-        {13, 61, 1.5},                                               // four octaves up: on the 16th
+        {1, 56, 1.5},                                                // on a pedal tone's 24th harmonic
+        {1, 49, 1.5}, {12, 60, 1.5},                                 // the partner on a pedal tone's 16th
         {79, 91, 1.0},                                               // 4.6 Hz off the octave: 1 s is too short
     };
     for (const Case& c : cases) {
@@ -84,6 +83,70 @@ TEST_F(SteadyToneAnalysisTest, PartnersOnTheToneItselfAreNotResolved) {
         EXPECT_TRUE(std::binary_search(a.notResolved.begin(), a.notResolved.end(), c.other)) << c.tonewheel << " / " << c.other;
         EXPECT_FALSE(a.leakageDb.has_value()) << c.tonewheel << " / " << c.other << ": " << a.leakageDb.value_or(0) << " from " << a.leakageFrom;
         EXPECT_EQ(a.leakageBelowDb, kLeakageFloorDb) << c.tonewheel << " / " << c.other;
+    }
+}
+
+// Above the pedal range a tone's own harmonics above the 7th lie far below any leak that matters:
+// a line there is the tonewheel's that lies there, the compartment partner four octaves up most
+// of all.
+TEST_F(SteadyToneAnalysisTest, PartnersAboveTheSeventhHarmonicAreNamed) {
+    struct Case {
+        int tonewheel;
+        int other;
+    } const cases[] = {{13, 61}, {20, 68}, {30, 78}, {43, 91}, {20, 56}};
+    for (const Case& c : cases) {
+        const ToneAnalysis a =
+            analyse(c.tonewheel, {{TonewheelFreq[c.tonewheel], kAmplitude}, {TonewheelFreq[c.other], kAmplitude * DbToRatio(-20.0), 1.1}}, 1.5);
+        ASSERT_TRUE(a.leakageDb.has_value()) << c.tonewheel << " / " << c.other;
+        EXPECT_NEAR(*a.leakageDb, -20.0, 0.5) << c.tonewheel << " / " << c.other;
+        EXPECT_EQ(a.leakageFrom, c.other) << c.tonewheel;
+        EXPECT_FALSE(std::binary_search(a.notResolved.begin(), a.notResolved.end(), c.other)) << c.tonewheel;
+    }
+}
+
+// Hum is read line by line: a line that is not there hides no leak, and a value holds hum only
+// where a line found lies among its bins strongly enough to move what is printed.
+TEST_F(SteadyToneAnalysisTest, OnlyTheLinesOfHumFoundCount) {
+    const auto humLines = [](std::vector<std::pair<int, double>> lines) {
+        std::vector<Partial> partials;
+        for (const auto& [hz, db] : lines) partials.push_back({static_cast<double>(hz), kAmplitude * DbToRatio(db), 0.3 * hz});
+        return partials;
+    };
+    const auto with = [](std::vector<Partial> a, const std::vector<Partial>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // Tonewheel 42 (349.09 Hz) leaks into 41 where the 350 Hz line of hum would lie, but only
+    // 50 to 150 Hz are there.
+    const ToneAnalysis leak = analyse(41, with({{TonewheelFreq[41], kAmplitude}, {TonewheelFreq[42], kAmplitude * DbToRatio(-26.0), 0.7}},
+                                               humLines({{50, -30.0}, {100, -30.0}, {150, -30.0}})),
+                                      1.5);
+    EXPECT_EQ(leak.humFamily, 50);
+    EXPECT_EQ(leak.humTopHz, 150);
+    ASSERT_TRUE(leak.leakageDb.has_value());
+    EXPECT_EQ(leak.leakageFrom, 42);
+    EXPECT_NEAR(*leak.leakageDb, -26.0, 0.5);
+
+    struct Case {
+        const char* name;
+        int tonewheel;
+        std::vector<double> harmonics;  // per cent, k2 on
+        std::vector<std::pair<int, double>> hum;
+        bool humOnTone;
+    } const cases[] = {
+        // Strong hum far below, a line too weak to move anything on the tone.
+        {"42 beside a faint 350 Hz line", 42, {}, {{50, -15.0}, {100, -25.0}, {350, -75.0}}, false},
+        // k6 of tonewheel 11 lies 0.4 Hz from the 350 Hz line, which cannot be read there: it is
+        // taken from the lines found beside it.
+        {"11 under hum at -45 dB", 11, {3.0, 2.0, 1.0, 1.0, 2.0}, {{50, -45.0}, {100, -45.0}, {200, -45.0}, {300, -45.0}, {350, -45.0}, {400, -45.0}}, true},
+        {"11 under hum at -100 dB", 11, {3.0, 2.0, 1.0, 1.0, 2.0}, {{50, -100.0}, {100, -100.0}, {300, -100.0}, {350, -100.0}, {400, -100.0}}, false},
+    };
+    for (const Case& c : cases) {
+        const double f = TonewheelFreq[static_cast<size_t>(c.tonewheel)];
+        std::vector<Partial> tone{{f, kAmplitude}};
+        for (size_t h = 0; h < c.harmonics.size(); ++h) tone.push_back({(h + 2.0) * f, kAmplitude * c.harmonics[h] / 100.0, 0.4 * h});
+        const ToneAnalysis a = analyse(c.tonewheel, with(tone, humLines(c.hum)), 1.5);
+        EXPECT_EQ(a.humOnTone, c.humOnTone) << c.name;
     }
 }
 

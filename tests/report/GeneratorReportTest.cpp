@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "common/RecordingCanvas.h"
+#include "graph/GraphPrinting.h"
 #include "measurement/Tonewheels.h"
 #include "report/GeneratorReport.h"
 #include "report/ReportFiles.h"
@@ -105,10 +107,10 @@ TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
     EXPECT_EQ(lines[0], kReportCsvHeader);
     const double frequency = TonewheelFreq[46] * std::exp2(15.0 / 1200.0);
     // Not analysed: the table's harmonics, and no leakage.
-    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,,10.3,12.5,%1,%2,15.00,2.50,2.40,0.70,0.00,0.00,0.00,0.00,,,,,60 ms,,,")
+    EXPECT_EQ(lines[46], QStringLiteral("46,A4,3,,10.3,12.5,%1,%2,15.00,2.50,2.40,0.70,0.00,0.00,0.00,0.00,,,,,60 ms,,,,")
                              .arg(20 * std::log10(10.3 / 12.5), 0, 'f', 2)
                              .arg(frequency, 0, 'f', 3));
-    EXPECT_EQ(lines[1], "1,C1,0,,,0,,,,,,,,,,,,,,not-measured,,,,");
+    EXPECT_EQ(lines[1], "1,C1,0,,,0,,,,,,,,,,,,,,not-measured,,,,,");
     EXPECT_EQ(lines[92], "# tonewheels measured: 42 of 91; missing: 1-45 88-91");
     EXPECT_EQ(lines[93], "# rows: 42 from this run; 0 from the table (its levels and harmonics as they stand); 49 not measured");
     EXPECT_EQ(lines[94], "# generator pitch: +15.00 cents (median over the measured tonewheels 13 to 91)");
@@ -116,7 +118,7 @@ TEST_F(GeneratorReportTest, CsvRowsAndSummary) {
                          "run (0.5 to 1.5 s); each line's level from the power over its main lobe; steady under 0.5 s and not "
                          "analysed: 46-87");
     EXPECT_EQ(lines[96], "# THD and k2 to k7: from the analysis in 0 rows; from the table's 60 ms readings in 42 rows "
-                         "(empty where the instrument does not reach them)");
+                         "(empty where the instrument does not reach them and in the pedal range where it cannot part them)");
     EXPECT_TRUE(lines[97].startsWith("# leakage: from the analysis only; ")) << lines[97].toStdString();
     EXPECT_EQ(lines[98], "# limits: level 3 dB; THD 10 %; leakage -35 dB; off-pitch 20 cents");
     EXPECT_EQ(lines[99], "# conditions: Table: t.vra");
@@ -169,8 +171,8 @@ TEST_F(GeneratorReportTest, RowsNotMeasuredInThisRunDescribeTheTable) {
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(middle.harmonics[i].has_value(), i < 2) << "k" << i + 2;
 
     const QStringList lines = QString::fromUtf8(ReportCsv(report)).split("\r\n");
-    EXPECT_EQ(lines[80], "80,G7,0,,12,12,0.00,,,,,,,,,,,,,from-table,,,,");
-    EXPECT_EQ(lines[30], "30,F3,0,,,12,,,,,,,,,,,,,,not-measured,,,,");
+    EXPECT_EQ(lines[80], "80,G7,0,,12,12,0.00,,,,,,,,,,,,,from-table,,,,,");
+    EXPECT_EQ(lines[30], "30,F3,0,,,12,,,,,,,,,,,,,,not-measured,,,,,");
     EXPECT_EQ(lines[93], "# rows: 0 from this run; 89 from the table (its levels and harmonics as they stand); 2 not measured");
 }
 
@@ -247,24 +249,67 @@ TEST_F(GeneratorReportTest, HumIsMeasuredAndFlagsOnlyTheRowsItLiesOn) {
     setRow(8, "0", "10", "1");
     const GeneratorReport report = build();
     EXPECT_EQ(report.rows[7].flags, (QStringList{"off-pitch", "hum"}));
-    EXPECT_EQ(report.rows[45].flags, QStringList{"leaking"});
+    // Tonewheels whose lines lie on the hum's (20 at 98 Hz, 42 at 349 Hz, ...) cannot be read.
+    EXPECT_EQ(report.rows[45].flags, (QStringList{"leaking", "not-resolved"}));
     EXPECT_EQ(report.rows[45].leakageFrom, 47);
-    EXPECT_TRUE(report.rows[39].flags.isEmpty()) << report.rows[39].flags.join(' ').toStdString();
+    EXPECT_EQ(report.rows[39].flags, QStringList{"not-resolved"});
     // Its "tone" is the 4th line of hum, 35 cents above 196 Hz, its "harmonics" the lines above.
-    EXPECT_EQ(report.rows[31].flags, (QStringList{"distorted", "off-pitch", "hum"}));
+    EXPECT_EQ(report.rows[31].flags, (QStringList{"distorted", "off-pitch", "not-resolved", "hum"}));
     EXPECT_EQ(report.humFamily, 50);
     const QString line = ReportSummaryLines(report).filter("mains hum: ").value(0);
-    const QString prefix = "mains hum: 50 Hz and its harmonics up to 1 kHz in 3 of 3 rows analysed; ";
+    const QString prefix = "mains hum: 50 Hz and its harmonics found up to 1000 Hz in 3 of 3 rows analysed; ";
     ASSERT_TRUE(line.startsWith(prefix)) << line.toStdString();
     // 20 lines at -30 dB: 1.41 mV under a 10 mV tone, -17 dB.
     ASSERT_TRUE(report.humMv && report.humDb);
     EXPECT_NEAR(*report.humMv, 1.41, 0.1);
     EXPECT_NEAR(*report.humDb, -17.0, 0.7);
     const QStringList verdict = ReportVerdictLines(report);
-    EXPECT_EQ(verdict.value(0), "verdict: 3 tonewheels need attention; flags: not-measured 87; distorted 1; off-pitch 2; leaking 1; hum 2");
-    const QString gap = verdict.filter("attention: 32 G3: ").value(0);
-    EXPECT_TRUE(gap.endsWith("; mains hum lies on its tone or a harmonic: its values hold hum")) << gap.toStdString();
+    EXPECT_EQ(verdict.value(0),
+              "verdict: 3 tonewheels need attention; flags: not-measured 87; distorted 1; off-pitch 2; leaking 1; not-resolved 3; hum 2");
+    // The hum is named once, with the rows whose values it moved; no row needs attention for it.
+    EXPECT_EQ(verdict.filter("hum: ").value(0), "hum: mains 50 Hz at 1.414 mV (-17.0 dB against the median tone); it moved the values of 8 32");
+    EXPECT_FALSE(verdict.filter("attention: 32 G3: ").value(0).contains("hum"));
     EXPECT_TRUE(verdict.filter("attention: 46 A4: tonewheel 47 leaks in at -26.").size() == 1) << verdict.join('\n').toStdString();
+}
+
+// A line that cannot be read is never reported as below anything: the row says which
+// tonewheels are not known, in the CSV and the PDF, and the verdict counts such rows.
+TEST_F(GeneratorReportTest, LeaksThatCannotBeResolvedAreSaidToBeUnknown) {
+    std::vector<Partial> hum;
+    for (int n = 1; n * 50 <= 1000; ++n) hum.push_back({n * 50.0, 9000.0 * DbToRatio(-30.0), 0.4 * n});
+    // Tonewheel 9 (51.89 Hz) leaks into 8 beside the 50 Hz line of hum; 46 carries its octave
+    // partner 58 in k2 and nothing else.
+    std::vector<Partial> eight{{TonewheelFreq[8], 9000.0}, {TonewheelFreq[9], 9000.0 * DbToRatio(-26.0), 0.5}};
+    eight.insert(eight.end(), hum.begin(), hum.end());
+    MeasureSteadyTone(record, state, 8, PlantedTone(eight, 1.7));
+    MeasureSteadyTone(record, state, 46, PlantedTone({{TonewheelFreq[46], 9000.0}, {TonewheelFreq[58], 9000.0 * 0.03, 0.2}}, 1.7));
+    setRow(8, "0", "40", "1");
+    setRow(46, "0", "10", "1");
+    const GeneratorReport report = build();
+
+    const ReportRow& row8 = report.rows[7];
+    EXPECT_TRUE(row8.flags.contains("not-resolved")) << row8.flags.join(' ').toStdString();
+    EXPECT_FALSE(row8.leakageDb.has_value());
+    for (const int unknown : {9, 56})  // the neighbour on the hum, the compartment partner on the 16th harmonic
+        EXPECT_NE(std::find(row8.unknownLeaks.begin(), row8.unknownLeaks.end(), unknown), row8.unknownLeaks.end()) << unknown;
+    EXPECT_EQ(LeakageText(row8), "n.r.");
+    EXPECT_TRUE(FlagsText(row8).contains(QRegularExpression("not-resolved: [0-9 -]*\\b9\\b"))) << FlagsText(row8).toStdString();
+
+    const ReportRow& row46 = report.rows[45];
+    EXPECT_NEAR(*row46.harmonics[0], 3.0, 0.1);
+    EXPECT_TRUE(row46.unknownLeaks.empty()) << row46.unknownLeaks.front();
+    EXPECT_FALSE(row46.flags.contains("not-resolved"));
+    EXPECT_EQ(LeakageText(row46), "< -80");
+
+    const QStringList lines = QString::fromUtf8(ReportCsv(report)).split("\r\n");
+    const QStringList header = lines[0].split(',');
+    const QStringList cells = lines[8].split(',');
+    EXPECT_TRUE(cells[header.indexOf("leakage_unknown_from")].split(' ').contains("9")) << lines[8].toStdString();
+    EXPECT_TRUE(ReportVerdictLines(report).value(0).contains("; not-resolved 1")) << ReportVerdictLines(report).value(0).toStdString();
+    RecordingCanvas canvas;
+    PrintReportRowsPage(canvas, 2000, 3000, {row8}, 4, 4, PrintDate{});
+    const auto texts = canvas.texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "n.r."), texts.end());
 }
 
 TEST(WrapTextTest, BreaksAtBlanksAndKeepsEveryCharacter) {
@@ -329,6 +374,44 @@ TEST_F(GeneratorReportTest, SixtyMillisecondValuesAreMarked) {
     PrintReportRowsPage(canvas, 1000, 1000, {row}, 4, 4, PrintDate{});
     const auto texts = canvas.texts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "2.50 *"), texts.end());
+}
+
+// In the pedal range the 60 ms instrument's windows of neighbouring harmonics overlap: its k-values
+// there are not kept, while from tonewheel 13 on they are.
+TEST_F(GeneratorReportTest, SixtyMillisecondHarmonicsOfPedalTonewheelsAreNotKept) {
+    for (const int t : {5, 12, 13}) {
+        setRow(t, "0", "40", "12");
+        table.setCell(ColK2, t, "0");
+        table.setCell(ColK2 + 1, t, "11.5");
+        measure(t, 0.0);
+    }
+    const GeneratorReport report = build();
+    for (const int t : {5, 12}) {
+        const ReportRow& row = report.rows[static_cast<size_t>(t - 1)];
+        EXPECT_FALSE(row.thd.has_value()) << t;
+        for (const auto& k : row.harmonics) EXPECT_FALSE(k.has_value()) << t;
+    }
+    const ReportRow& row13 = report.rows[12];
+    EXPECT_EQ(row13.thd, 12.0);
+    EXPECT_EQ(row13.harmonics[1], 11.5);
+}
+
+// The graph page draws a level above its axis on its top edge; the report marks each one.
+TEST_F(GeneratorReportTest, LevelsBeyondTheGraphPagesAxisAreMarked) {
+    table.setCell(ColLevel, 46, "500");
+    table.setCell(ColLevel, 47, "12");
+    table.setCell(ColLevel, 5, "900");   // pedal: drawn at a tenth, still beyond
+    table.setCell(ColLevel, 6, "60");
+    RecordingCanvas canvas;
+    GraphGeometry geometry;
+    PrintGraphPage(canvas, 2000, 3000, 766, 341, table, geometry, PrintDate{});
+    const GraphPageLayout page = ComputeGraphPage(2000, 3000, 766, 341);
+    canvas.clear();
+    EXPECT_EQ(MarkLevelsBeyondGraph(canvas, geometry, page.Y, table), 2);
+    std::vector<int> tips;
+    for (const auto& op : canvas.opsOf(RecordingCanvas::Kind::LineTo))
+        if (op.y2 == page.Y + 1) tips.push_back(op.x2);
+    EXPECT_EQ(tips, (std::vector<int>{geometry.TonewheelToX(5), geometry.TonewheelToX(46)}));
 }
 
 TEST_F(GeneratorReportTest, FilesAreCsvOrPdfByTheirSuffix) {

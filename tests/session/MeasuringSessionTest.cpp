@@ -287,5 +287,16 @@ TEST_F(MeasuringSessionTest, ASecondCopyOfTheProgramWritesNoSettings) {
     EXPECT_TRUE(second.notifier.messages.empty());
 }
 
+// The window within which a tone counts as a tonewheel is a setting; one that cannot be set reads
+// as the default.
+TEST_F(MeasuringSessionTest, TheRecognitionWindowComesFromTheSettings) {
+    const QString file = dir.filePath(QStringLiteral("window.ini"));
+    for (const auto& [stored, window] : {std::pair{40.0, 40.0}, std::pair{5.0, 5.0}, std::pair{500.0, 25.0}, std::pair{-3.0, 25.0}}) {
+        QSettings(file, QSettings::IniFormat).setValue(QStringLiteral("RecognitionWindow"), stored);
+        session.start(SessionStart{std::make_unique<QSettings>(file, QSettings::IniFormat), QString()});
+        EXPECT_EQ(session.recognition().window(), window) << stored;
+    }
+}
+
 }  // namespace
 }  // namespace ws

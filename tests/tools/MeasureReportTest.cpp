@@ -13,6 +13,7 @@
 #include "tests/PrintTestSupport.h"
 #include "tests/ProgramHome.h"
 #include "tests/WavFile.h"
+#include "tests/Workshop.h"
 
 #include "measurement/Tonewheels.h"
 #include "measurement/audio/SampleRateConverter.h"
@@ -99,8 +100,11 @@ protected:
 
     // Measures the segments with wheelsight-measure and reads the CSV report it writes.
     Report measure(const std::vector<Segment>& segments, QStringList options = {}, double seconds = kSegmentSeconds, int rate = 44100) {
+        return measure(recording(segments, seconds, rate), options, rate);
+    }
+    Report measure(const std::vector<short>& samples, QStringList options = {}, int rate = 44100) {
         const QString wav = path(QStringLiteral("rec%1.wav").arg(++runs_));
-        EXPECT_TRUE(writeWav(wav, rate, 1, recording(segments, seconds, rate)));
+        EXPECT_TRUE(writeWav(wav, rate, 1, samples));
         QProcess tool;
     tool.setProcessEnvironment(home.environment());
         tool.setProcessEnvironment(home.environment());
@@ -136,7 +140,7 @@ TEST_F(MeasureReportTest, CsvHasTheHeaderNinetyOneRowsAndASummary) {
     const Report report = measure({{{f(46), 8000}}, {{f(47), 8000}}, {{f(48), 8000}}});
     EXPECT_EQ(report.header.join(','), "tonewheel,note,measured,analysis_s,level_mV,reference_mV,vs_reference_dB,frequency_Hz,"
                                        "cents,thd_percent,k2,k3,k4,k5,k6,k7,leakage_dB,leakage_from,not_resolved,flags,"
-                                       "harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB");
+                                       "harmonics_from,not_resolved_harmonics,leakage_below_dB,hum_dB,leakage_unknown_from");
     ASSERT_EQ(report.rows.size(), 91u);
     EXPECT_EQ(report.rows.begin()->first, 1);
     EXPECT_EQ(report.rows.rbegin()->first, 91);
@@ -216,7 +220,7 @@ TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows
     table.resetToDefault();
     for (int t = 1; t <= kMeasuredTonewheels; ++t) table.setCell(ColLevel, t, "12.5");
     ASSERT_TRUE(SaveStringGrid(table, path("levels.vra")).ok());
-    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the partner four octaves up, on the 16th harmonic
+    const Report report = measure({{{f(20), 9000}, {f(68), 9000 * dB(-20)}},  // the compartment partner four octaves up
                                    {{f(14), 9000}, {f(15), 9000 * dB(-20)}},  // a neighbour 4.2 Hz away
                                    {{f(91), 9000}, {2 * f(91), 9000 * 0.03}, {3 * f(91), 9000 * 0.02}}},
                                   {"--table", path("levels.vra")}, 2.0);
@@ -226,9 +230,9 @@ TEST_F(MeasureReportTest, LongSteadyTonesAreAnalysedAndTheTableFillsTheOtherRows
     EXPECT_EQ(report.cell(14, "leakage_from"), "15");
     EXPECT_TRUE(report.flags(14).contains("leaking"));
     EXPECT_EQ(report.cell(20, "analysis_s"), "1.5");
-    EXPECT_EQ(report.cell(20, "leakage_from"), "");
-    EXPECT_TRUE(report.cell(20, "not_resolved").split(' ').contains("68")) << report.cell(20, "not_resolved").toStdString();
-    EXPECT_FALSE(report.flags(20).contains("leaking"));
+    EXPECT_NEAR(report.number(20, "leakage_dB"), -20.0, 1.0);
+    EXPECT_EQ(report.cell(20, "leakage_from"), "68");
+    EXPECT_TRUE(report.flags(20).contains("leaking"));
     EXPECT_EQ(report.cell(20, "harmonics_from"), "analysis");
     EXPECT_EQ(report.cell(50, "harmonics_from"), "60 ms");
     EXPECT_NEAR(report.number(91, "k2"), 3.0, 0.09);
@@ -248,9 +252,60 @@ std::vector<Segment> sweep(double cents50) {
     return segments;
 }
 
+// A sweep as a workshop records it: probe lifted between the lugs (50 Hz hum in the gaps and
+// under the tones), a generator 4 cents sharp and drifting, a neighbour and a compartment partner
+// leaking in, a pedal tone full of harmonics. The report holds what was planted and nothing else.
+TEST_F(MeasureReportTest, AWorkshopSweepReportsWhatWasPlanted) {
+    Workshop workshop;
+    workshop.seed = 21;
+    workshop.gapSeconds = 0.6;
+    workshop.humFamily = 50;
+    workshop.humInGapMilliVolts = 4.0;
+    workshop.humUnderToneDb = -45.0;
+    workshop.pitchCents = 4.0;
+    workshop.driftCents = 0.5;
+    const WorkshopRecording planted = RecordWorkshop(workshop, {{20, 12.0, 2.0, {}, {{68, -20.0}}},
+                                                                {30, 11.0, 2.0, {}, {{31, -26.0}}},
+                                                                {46, 12.5, 2.0, {1.0}},
+                                                                {5, 40.0, 2.0, {15.0, 8.0, 4.0}}});
+    const Report report = measure(std::vector<short>(planted.samples.begin(), planted.samples.end()));
+    ASSERT_EQ(report.rows.size(), 91u);
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+        if (t == 20 || t == 30 || t == 46 || t == 5) continue;
+        EXPECT_TRUE(report.flags(t).contains("not-measured")) << t << ": the hum is no tonewheel";
+    }
+    for (const PlantedTone& tone : planted.tones) {
+        EXPECT_EQ(report.cell(tone.tone.tonewheel, "analysis_s"), "1.5") << tone.tone.tonewheel;
+        EXPECT_NEAR(report.number(tone.tone.tonewheel, "cents"), 4.0, 1.0) << tone.tone.tonewheel;
+        EXPECT_NEAR(report.number(tone.tone.tonewheel, "level_mV"), tone.levelMilliVolts, 0.03 * tone.levelMilliVolts) << tone.tone.tonewheel;
+    }
+    EXPECT_EQ(report.cell(20, "leakage_from"), "68") << "the compartment partner";
+    EXPECT_NEAR(report.number(20, "leakage_dB"), -20.0, 1.0);
+    EXPECT_TRUE(report.flags(20).contains("leaking"));
+    EXPECT_EQ(report.cell(30, "leakage_from"), "31");
+    EXPECT_NEAR(report.number(30, "leakage_dB"), -26.0, 1.0);
+    EXPECT_NEAR(report.number(46, "k2"), 1.0, 0.05);
+    EXPECT_FALSE(report.flags(46).contains("leaking"));
+    EXPECT_TRUE(report.flags(5).contains("not-resolved"));
+    // The partner on the pedal tone's 16th harmonic.
+    bool partner = false;
+    for (const QString& range : report.cell(5, "leakage_unknown_from").split(' ', Qt::SkipEmptyParts))
+        partner = partner || (range.section('-', 0, 0).toInt() <= 53 && range.section('-', -1).toInt() >= 53);
+    EXPECT_TRUE(partner) << report.cell(5, "leakage_unknown_from").toStdString();
+    EXPECT_EQ(report.summary.filter("mains hum: 50 Hz").size(), 1) << report.summary.join('\n').toStdString();
+    EXPECT_EQ(report.summary.filter("attention: 46 ").size(), 0) << report.summary.join('\n').toStdString();
+}
+
+// A generator 15 cents sharp. Tonewheel 50 at -7 cents lies 22 cents off its pitch: off-pitch; at
+// -15 cents 30 off, farther than a tonewheel can lie (no tonewheel, unless the window is widened).
 TEST_F(MeasureReportTest, GeneratorPitchAndOffPitchTonewheels) {
-    for (const double cents50 : {15.0, -15.0}) {
-        const Report report = measure(sweep(cents50));
+    struct Case {
+        double cents50;
+        QStringList options;
+    };
+    for (const Case& c : {Case{15.0, {}}, Case{-7.0, {}}, Case{-15.0, {"--window", "40"}}}) {
+        const double cents50 = c.cents50;
+        const Report report = measure(sweep(cents50), c.options);
         ASSERT_EQ(report.rows.size(), 91u);
         ASSERT_GE(report.summary.size(), 3);
         const QString pitchLine = report.summary[2];
@@ -266,6 +321,7 @@ TEST_F(MeasureReportTest, GeneratorPitchAndOffPitchTonewheels) {
         }
         for (int t = 1; t <= 12; ++t) EXPECT_EQ(report.flags(t), QStringList{"not-measured"}) << t;
     }
+    EXPECT_EQ(measure(sweep(-15.0)).flags(50), QStringList{"not-measured"});
 }
 
 TEST_F(MeasureReportTest, ClippedAndUnmeasuredTonewheels) {

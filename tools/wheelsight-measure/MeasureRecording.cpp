@@ -120,6 +120,7 @@ MeasureResult MeasureRecording(const MeasureOptions& options, const std::functio
     if (!options.startTable.isEmpty())
         if (const FileOutcome loaded = LoadStringGrid(table, options.startTable); !loaded.ok()) return Failed(loaded.warning);
     session.setRecShift(options.shift);
+    session.recognition().setWindow(options.window);
     // No graph: nobody looks at it.
     session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize);
 

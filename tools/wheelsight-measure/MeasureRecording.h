@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "measurement/InputCalibration.h"
+#include "measurement/TonewheelRecognition.h"
 #include "report/GeneratorReport.h"
 
 namespace ws {
@@ -26,6 +27,7 @@ struct MeasureOptions {
     double gain = 100.0; // "Input Gain", 0.000001 to 125
     double fine = 10.0;  // "Fine Calib.", -25 to 25
     double shift = 0.0;  // "Rec Shift", per cent, -50 to 50
+    double window = kDefaultRecognitionWindow;  // cents about the generator's pitch that a tonewheel lies within
     // A recording of a steady sine of known level on the same input: when given, gain and fine
     // are calibrated against it before the run (from the values above).
     QString calibrationRecording;

@@ -88,6 +88,9 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
         {QStringLiteral("gain"), QStringLiteral("Input Gain, 0.000001 to 125 (default 100)."), QStringLiteral("G")},
         {QStringLiteral("fine"), QStringLiteral("Fine calibration, -25 to 25 (default 10)."), QStringLiteral("F")},
         {QStringLiteral("shift"), QStringLiteral("Rec Shift in per cent, -50 to 50 (default 0)."), QStringLiteral("S")},
+        {QStringLiteral("window"),
+         QStringLiteral("A tone counts as a tonewheel within this many cents of the generator's pitch, 5 to 50 (default 25)."),
+         QStringLiteral("CENTS")},
         {QStringLiteral("calibrate"),
          QStringLiteral("Calibrate Input Gain and Fine Calib. first against this recording of a steady sine (30 Hz to 6 kHz) of known "
                         "level, made on the same input; needs --known-level."),
@@ -111,7 +114,7 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     exitCode = kExitUsage;
     const QString usage = QStringLiteral(
         "usage: wheelsight-measure RECORDING -o TABLE.vra [--table START.vra] [--export SCALED.txt] "
-        "[--channel N] [--gain G] [--fine F] [--shift S] [--calibrate SINE.wav --known-level LEVEL] [--report REPORT.csv|REPORT.pdf] "
+        "[--channel N] [--gain G] [--fine F] [--shift S] [--window CENTS] [--calibrate SINE.wav --known-level LEVEL] [--report REPORT.csv|REPORT.pdf] "
         "[--level-limit DB] [--thd-limit PCT] [--leakage-limit DB] [--details FILE.details] [--make TEXT] [--model TEXT] "
         "[--serial TEXT] [--owner TEXT] [--place TEXT] [--technician TEXT] [--date TEXT]");
     if (!parser.parse(arguments)) {
@@ -132,12 +135,14 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     const auto gain = numberOption(parser, QStringLiteral("gain"), 100.0, 0.000001, 125.0);
     const auto fine = numberOption(parser, QStringLiteral("fine"), 10.0, -25.0, 25.0);
     const auto shift = numberOption(parser, QStringLiteral("shift"), 0.0, -50.0, 50.0);
+    const auto window = numberOption(parser, QStringLiteral("window"), ws::kDefaultRecognitionWindow, ws::kNarrowestRecognitionWindow,
+                                     ws::kWidestRecognitionWindow);
     const auto channel = channelOption(parser);
     const ws::ReportLimits defaults;
     const auto levelLimit = numberOption(parser, QStringLiteral("level-limit"), defaults.levelDb, 0.0, 100.0);
     const auto thdLimit = numberOption(parser, QStringLiteral("thd-limit"), defaults.thdPercent, 0.0, 100.0);
     const auto leakageLimit = numberOption(parser, QStringLiteral("leakage-limit"), defaults.leakageDb, -100.0, 0.0);
-    if (!gain || !fine || !shift || !channel || !levelLimit || !thdLimit || !leakageLimit) return std::nullopt;
+    if (!gain || !fine || !shift || !window || !channel || !levelLimit || !thdLimit || !leakageLimit) return std::nullopt;
     const QString report = parser.value(QStringLiteral("report"));
     if (parser.isSet(QStringLiteral("report")) && !ws::IsReportFileName(report)) {
         printError(QStringLiteral("--report takes a file name ending in .csv or .pdf, not \"%1\".").arg(report));
@@ -167,6 +172,7 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
     options.gain = *gain;
     options.fine = *fine;
     options.shift = *shift;
+    options.window = *window;
     options.report = report;
     options.limits = ws::ReportLimits{*levelLimit, *thdLimit, *leakageLimit, defaults.pitchCents};
     if (parser.isSet(QStringLiteral("details"))) {
