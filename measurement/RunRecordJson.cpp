@@ -30,6 +30,9 @@ const QString kLeakageBelowDb = QStringLiteral("leakageBelowDb");
 const QString kHumFamily = QStringLiteral("humFamily");
 const QString kHumDb = QStringLiteral("humDb");
 const QString kHumOnTone = QStringLiteral("humOnTone");
+// Added later: the readings beyond a tonewheel's first exact ones, counted in bins. A file without
+// them holds every reading of its run in its frequencies.
+const QString kFrequencyBins = QStringLiteral("frequencyBins");
 
 // A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
 // in a few microseconds where decimal texts of an hour's ticks take milliseconds.
@@ -53,6 +56,26 @@ bool readNumbers(const QJsonValue& value, std::vector<Number>& into) {
     into.resize(static_cast<size_t>(decoded.decoded.size()) / sizeof(Number));
     for (size_t i = 0; i < into.size(); ++i)
         into[i] = qFromLittleEndian<Number>(decoded.decoded.constData() + i * sizeof(Number));
+    return true;
+}
+
+// Bins as the Base64 text of (index, count) pairs of little-endian 32-bit numbers.
+QString binsText(const std::vector<FrequencyTally::Bin>& bins) {
+    std::vector<std::uint32_t> words;
+    words.reserve(bins.size() * 2);
+    for (const FrequencyTally::Bin& bin : bins) {
+        words.push_back(static_cast<std::uint32_t>(bin.index));
+        words.push_back(bin.count);
+    }
+    return numbers(words);
+}
+
+bool readBins(const QJsonObject& object, std::vector<FrequencyTally::Bin>& into) {
+    into.clear();
+    if (!object.contains(kFrequencyBins)) return true;
+    std::vector<std::uint32_t> words;
+    if (!readNumbers(object.value(kFrequencyBins), words) || words.size() % 2 != 0) return false;
+    for (size_t i = 0; i < words.size(); i += 2) into.push_back({static_cast<std::int32_t>(words[i]), words[i + 1]});
     return true;
 }
 
@@ -149,10 +172,11 @@ QJsonObject RunRecordToJson(const RunRecord& record) {
         const RunRecord::History& history = record.history(t);
         if (history.frequencies.empty() && !history.clipped) continue;
         QJsonObject tonewheel{{kNumber, t},
-                              {kFrequencies, numbers(history.frequencies)},
+                              {kFrequencies, numbers(history.frequencies.exactReadings())},
                               {kClipped, history.clipped},
                               {kLongestStretch, history.longestStretch},
                               {kSourceRate, history.sourceRate}};
+        if (!history.frequencies.bins().empty()) tonewheel.insert(kFrequencyBins, binsText(history.frequencies.bins()));
         if (history.analysis) tonewheel.insert(kAnalysis, analysisJson(*history.analysis));
         tonewheels.append(tonewheel);
     }
@@ -170,9 +194,14 @@ std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
         const QJsonObject tonewheel = entry.toObject();
         const int number = tonewheel.value(kNumber).toInt(0);
         RunRecord::History history;
-        if (number < 1 || number > kMeasuredTonewheels || !readNumbers(tonewheel.value(kFrequencies), history.frequencies) ||
-            !tonewheel.value(kClipped).isBool() || !tonewheel.value(kLongestStretch).isDouble())
+        std::vector<double> readings;
+        std::vector<FrequencyTally::Bin> bins;
+        if (number < 1 || number > kMeasuredTonewheels || !readNumbers(tonewheel.value(kFrequencies), readings) ||
+            !readBins(tonewheel, bins) || !tonewheel.value(kClipped).isBool() || !tonewheel.value(kLongestStretch).isDouble())
             return std::nullopt;
+        std::optional<FrequencyTally> frequencies = FrequencyTally::fromParts(bins, readings);
+        if (!frequencies) return std::nullopt;
+        history.frequencies = std::move(*frequencies);
         history.clipped = tonewheel.value(kClipped).toBool();
         history.longestStretch = tonewheel.value(kLongestStretch).toInt();
         if (!readAddedInt(tonewheel, kSourceRate, 0, history.sourceRate)) return std::nullopt;
