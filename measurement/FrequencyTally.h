@@ -8,8 +8,10 @@
 // after them moves every reading into bins of kBinCents cents of pitch (above 1 Hz); from then on
 // the median is the middle of the bin (or the mean of the middles of the two bins) that holds it:
 // within kMedianErrorCents of the exact median. Only bins that hold a reading are kept, in rising
-// order. A tonewheel is recognised only within a few hertz of its nominal frequency (+-50 cents
-// at the very most), so it has at most 10,000 bins; a steady tone's readings fill a few dozen.
+// order. A reading is a tonewheel's only while it lies nearer to that tonewheel than to any other,
+// about +-50 cents of most tonewheels (a few hundred cents below the lowest and above the
+// highest), so the bins are bounded whatever the number of ticks; a steady tone's readings fill a
+// few dozen to a few hundred.
 #include <cstdint>
 #include <initializer_list>
 #include <optional>

@@ -38,7 +38,7 @@ class RunRecord {
 public:
     // What the valid ticks of one tonewheel gave.
     struct History {
-        FrequencyTally frequencies;  // Hz, one a valid tick
+        FrequencyTally frequencies;  // what its valid ticks read, Hz
         bool clipped = false;
         int longestStretch = 0;
         std::optional<ToneAnalysis> analysis;

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 namespace ws {
 namespace {
@@ -59,23 +60,56 @@ bool readNumbers(const QJsonValue& value, std::vector<Number>& into) {
     return true;
 }
 
-// Bins as the Base64 text of (index, count) pairs of little-endian 32-bit numbers.
-QString binsText(const std::vector<FrequencyTally::Bin>& bins) {
-    std::vector<std::uint32_t> words;
-    words.reserve(bins.size() * 2);
-    for (const FrequencyTally::Bin& bin : bins) {
-        words.push_back(static_cast<std::uint32_t>(bin.index));
-        words.push_back(bin.count);
+// Bins as the Base64 text of their numbers, each an unsigned LEB128 number (7 bits a byte, low
+// first): for each bin its index's step from the previous bin's (the first: its index), then its
+// count. A steady tone's bins lie side by side with small counts, two or three bytes a bin.
+void appendNumber(QByteArray& out, std::uint32_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7f) | 0x80);
+        value >>= 7;
     }
-    return numbers(words);
+    out += static_cast<char>(value);
 }
 
+QString binsText(const std::vector<FrequencyTally::Bin>& bins) {
+    QByteArray bytes;
+    std::int32_t previous = 0;
+    for (const FrequencyTally::Bin& bin : bins) {
+        appendNumber(bytes, static_cast<std::uint32_t>(bin.index - previous));
+        appendNumber(bytes, bin.count);
+        previous = bin.index;
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+bool readNumber(const QByteArray& bytes, qsizetype& at, std::uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 32 && at < bytes.size(); shift += 7) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at++]);
+        if (shift == 28 && byte > 0x0f) return false;  // beyond 32 bits
+        value |= static_cast<std::uint32_t>(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+// The bins as binsText wrote them, their order and counts unchecked (FrequencyTally::fromParts
+// checks them); none when the tonewheel has none.
 bool readBins(const QJsonObject& object, std::vector<FrequencyTally::Bin>& into) {
     into.clear();
     if (!object.contains(kFrequencyBins)) return true;
-    std::vector<std::uint32_t> words;
-    if (!readNumbers(object.value(kFrequencyBins), words) || words.size() % 2 != 0) return false;
-    for (size_t i = 0; i < words.size(); i += 2) into.push_back({static_cast<std::int32_t>(words[i]), words[i + 1]});
+    const QJsonValue value = object.value(kFrequencyBins);
+    if (!value.isString()) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    std::int64_t index = 0;
+    for (qsizetype at = 0; at < decoded.decoded.size();) {
+        std::uint32_t step = 0, count = 0;
+        if (!readNumber(decoded.decoded, at, step) || !readNumber(decoded.decoded, at, count)) return false;
+        index += step;
+        if (index > std::numeric_limits<std::int32_t>::max()) return false;
+        into.push_back({static_cast<std::int32_t>(index), count});
+    }
     return true;
 }
 

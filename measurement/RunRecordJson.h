@@ -15,7 +15,7 @@ namespace ws {
 // "longestStretch": 66150, "sourceRate": 44100, "analysis": {...}}, ...], "sourceRate": 44100}, only
 // the tonewheels with a valid tick or a clip. The exact readings are the Base64 text of their bytes
 // (little-endian doubles), so they read back exactly; the bins, when there are any, the Base64 text
-// of (index, count) pairs of little-endian 32-bit numbers. A file of an earlier version, whose
+// of each bin's step from the one before and its count, as variable-length whole numbers. A file of an earlier version, whose
 // frequencies hold every reading of its run, reads into bins as the ticks would have.
 QJsonObject RunRecordToJson(const RunRecord& record);
 

@@ -109,7 +109,9 @@ TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
         {"no clip flag", tonewheel(3, one, QJsonValue())},
         {"an analysis without its harmonics", tonewheel(3, one, false, {{"analysis", noHarmonics}})},
         {"a rate that is no number", tonewheel(3, one, false, {{"sourceRate", "fast"}})},
-        {"bins that are no pairs", tonewheel(3, one, false, {{"frequencyBins", QString::fromLatin1(QByteArray(12, 'x').toBase64())}})},
+        {"a bin cut off", tonewheel(3, one, false, {{"frequencyBins", QString::fromLatin1(QByteArray("\x05\x81").toBase64())}})},
+        {"a bin's number too long", tonewheel(3, one, false, {{"frequencyBins", QString::fromLatin1(QByteArray("\x05\xff\xff\xff\xff\x7f").toBase64())}})},
+        {"bins that are no text", tonewheel(3, one, false, {{"frequencyBins", 12}})},
         {"a reading of 0 Hz", tonewheel(3, doubles({0.0}), false)},
     };
     for (const auto& c : cases) EXPECT_FALSE(RunRecordFromJson(c.object).has_value()) << c.what;
