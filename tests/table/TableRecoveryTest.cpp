@@ -203,8 +203,9 @@ protected:
     }
 };
 
-// A working day costs what its first minutes cost: the run record and the recovery file of 20000
-// ticks are as large as those of 500.
+// A working day costs what its first minutes cost: the run record of 20000 ticks is as large as
+// that of 500, and so is the recovery file but for the bins' counts, which take a second byte once
+// they pass 127 (a third past 16383).
 TEST_F(RecoveryOverTicksTest, TheRecordAndTheFileDoNotGrowWithTheTicks) {
     const QDateTime now = QDateTime::currentDateTime();
     tick(500);
@@ -212,7 +213,8 @@ TEST_F(RecoveryOverTicksTest, TheRecordAndTheFileDoNotGrowWithTheTicks) {
     const qsizetype fileBytes = RecoveryText(table, run, now).size();
     tick(19500);
     EXPECT_EQ(run.heldBytes(), recordBytes);
-    EXPECT_EQ(RecoveryText(table, run, now).size(), fileBytes);
+    // 5 tonewheels of 31 bins, one byte more each, in Base64.
+    EXPECT_LE(RecoveryText(table, run, now).size(), fileBytes + (5 * 31 * 4 + 2) / 3 + 4);
     EXPECT_EQ(run.tonewheel(42).validTicks, 4000);
     // The median of the 31 readings, each 4000 / 31 times: the 16th, 0 cents.
     EXPECT_NEAR(*run.tonewheel(42).cents, 0.0, FrequencyTally::kMedianErrorCents);
