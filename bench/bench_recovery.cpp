@@ -3,6 +3,7 @@
 // 97-row table and its run through QSaveFile (target: under 1 ms), and the text alone.
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "bench/BenchMain.h"
 #include "table/TableRecovery.h"
@@ -11,7 +12,7 @@ namespace ws {
 namespace {
 
 // A generator measured through: every cell of the 91 tonewheels written, each tonewheel held for
-// about 2 s of valid ticks.
+// 3 minutes of valid ticks.
 struct MeasuredRun {
     MeasurementState state;
     LevelTable table{state};
@@ -22,8 +23,9 @@ struct MeasuredRun {
         for (int t = 1; t <= kMeasuredTonewheels; ++t) {
             for (int c = ColLevel; c < kTableColumns; ++c) table.setCell(c, t, QString::number(10.0 + t * 0.37 + c, 'f', 2));
             RunRecord::History history;
-            for (int tick = 0; tick < 32; ++tick)
-                history.frequencies.push_back(TonewheelFreq[static_cast<size_t>(t)] * (1.0 + tick * 1e-5));
+            // Held for minutes over a day, its readings wandering over 2 cents: a bin every 0.01 cents.
+            for (int tick = 0; tick < 3000; ++tick)
+                history.frequencies.add(TonewheelFreq[static_cast<size_t>(t)] * std::exp2(((tick * 37) % 201 - 100) * 0.01 / 1200.0));
             // A whole analysis for every tonewheel: the largest record a run keeps.
             ToneAnalysis analysis;
             analysis.samples = 66150;

@@ -10,19 +10,10 @@
 namespace ws {
 namespace {
 
-// Valid ticks of one tonewheel before its history allocates: about 15 s of holding its key.
-constexpr size_t kReservedTicks = 256;
 constexpr double kClipFraction = 0.99;
 constexpr double kFullScale = 32768.0;
 
 }  // namespace
-
-double Median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    if (values.size() % 2 == 1) return *middle;
-    return (*middle + *std::max_element(values.begin(), middle)) / 2.0;
-}
 
 bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, double volume) {
     int peak = 0;
@@ -69,12 +60,10 @@ void RunRecord::setHistoryRef(int number, HistoryRef history) {
 RunRecord::History& RunRecord::changing(int tonewheel) {
     if (WillChange) WillChange(tonewheel);
     std::shared_ptr<History>& history = histories_[static_cast<size_t>(tonewheel)];
-    if (!history) {
+    if (!history)
         history = std::make_shared<History>();
-        history->frequencies.reserve(kReservedTicks);
-    } else if (history.use_count() > 1) {
+    else if (history.use_count() > 1)
         history = std::make_shared<History>(*history);
-    }
     return *history;
 }
 
@@ -82,7 +71,7 @@ void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     const int t = state.DetectedTonewheel;
     if (t < 1 || t > kMeasuredTonewheels) return;
     History& history = changing(t);
-    history.frequencies.push_back(state.MeasuredFrequency);
+    history.frequencies.add(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
     history.sourceRate = history.sourceRate == 0 ? sourceRate_ : std::min(history.sourceRate, sourceRate_);
     collect(state);
@@ -194,15 +183,26 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     TonewheelRun run;
     if (number < 1 || number > kMeasuredTonewheels) return run;
     const History& history = this->history(number);
-    run.validTicks = static_cast<int>(history.frequencies.size());
+    run.validTicks = history.frequencies.count();
     run.clipped = history.clipped;
     run.longestStretch = history.longestStretch;
     run.analysis = history.analysis;
     run.sourceRate = history.sourceRate != 0 ? history.sourceRate : sourceRate_;
     if (run.validTicks == 0) return run;
-    run.frequency = history.analysis ? history.analysis->frequency : Median(history.frequencies);
+    run.frequency = history.analysis ? history.analysis->frequency : *history.frequencies.median();
     run.cents = CentsFromNominal(*run.frequency, number);
     return run;
+}
+
+size_t RunRecord::heldBytes() const {
+    size_t bytes = (current_.samples.capacity() + finished_.samples.capacity()) * sizeof(std::int16_t);
+    for (const auto& history : histories_)
+        if (history) bytes += history->heldBytes();
+    return bytes;
+}
+
+size_t RunRecord::History::heldBytes() const {
+    return sizeof(History) + frequencies.heldBytes() + (analysis ? analysis->notResolved.capacity() * sizeof(int) : 0);
 }
 
 std::vector<int> RunRecord::missing() const {

@@ -2,7 +2,8 @@
 #pragma once
 // What the valid ticks of this run measured of each tonewheel beyond the table's level and
 // harmonics: frequency, clipping, and the analysis of its longest steady stretch. Kept beside
-// the table for the generator report; the table itself stays as it is.
+// the table for the generator report; the table itself stays as it is. Its size is set by the 91
+// tonewheels, not by the ticks: a day of measuring keeps what its first minutes kept.
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "measurement/FrequencyTally.h"
 #include "measurement/MeasurementState.h"
 #include "measurement/SteadyToneAnalysis.h"
 #include "measurement/Tonewheels.h"
@@ -20,7 +22,7 @@ namespace ws {
 // One tonewheel's record, summed up over the valid ticks that measured it.
 struct TonewheelRun {
     int validTicks = 0;
-    std::optional<double> frequency;  // Hz: the analysis's; without one the median over the valid ticks
+    std::optional<double> frequency;  // Hz: the analysis's; without one the median over the valid ticks (FrequencyTally)
     std::optional<double> cents;      // of that frequency from the nominal one, 1200 x log2(f / nominal)
     int sourceRate = kSampleRate;     // samples per second of the source its ticks came from; the lowest
     bool clipped = false;             // a sample of a valid tick's block reached 99 % of full scale
@@ -36,11 +38,13 @@ class RunRecord {
 public:
     // What the valid ticks of one tonewheel gave.
     struct History {
-        std::vector<double> frequencies;  // Hz, one a valid tick
+        FrequencyTally frequencies;  // what its valid ticks read, Hz
         bool clipped = false;
         int longestStretch = 0;
         std::optional<ToneAnalysis> analysis;
         int sourceRate = 0;  // the lowest rate its valid ticks were recorded at; 0: none yet
+        // Bytes held, the object included.
+        size_t heldBytes() const;
     };
 
     RunRecord();
@@ -55,7 +59,8 @@ public:
     // One valid tick of state.DetectedTonewheel, after the analysis: reads MeasuredFrequency,
     // SampleBuffer and SamplePosition. volume is the recording volume the samples went through
     // (Input Gain / 125), so the input's full scale lies at 32768 x volume in the block.
-    // User-interface thread; allocates only when a tonewheel's history outgrows its reserve.
+    // User-interface thread; allocates only as FrequencyTally::add does, and to copy a history that
+    // an undo step shares (a few hundred bytes).
     void addValidTick(const MeasurementState& state, double volume);
     // A tick that measured nothing: the steady stretch, if one was being collected, ends. Hands
     // it over for analysis without analysing it.
@@ -84,6 +89,10 @@ public:
     // Tonewheels 1 to 91 without a valid tick, in rising order.
     std::vector<int> missing() const;
     int measuredCount() const { return kMeasuredTonewheels - static_cast<int>(missing().size()); }
+
+    // Bytes the record holds beyond the object: its histories (shared ones counted whole) and the
+    // stretches it collects.
+    size_t heldBytes() const;
 
     // The ticks as recorded, for keeping a run in a file and taking it back: tonewheel 1 to 91.
     const History& history(int number) const;
@@ -119,9 +128,6 @@ private:
     std::unique_ptr<SteadyToneAnalyser> analyser_;
     int sourceRate_ = kSampleRate;
 };
-
-// The middle value of a non-empty list; for an even count the mean of the two middle ones.
-double Median(std::vector<double> values);
 
 // Whether a sample reaches 99 % of the input's full scale, which lies at 32768 x volume.
 bool ReachesFullScale(const std::array<std::int16_t, kSampleCount>& samples, double volume);

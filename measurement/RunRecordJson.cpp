@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 namespace ws {
 namespace {
@@ -31,6 +32,9 @@ const QString kHumFamily = QStringLiteral("humFamily");
 const QString kHumDb = QStringLiteral("humDb");
 const QString kHumOnTone = QStringLiteral("humOnTone");
 const QString kHumTopHz = QStringLiteral("humTopHz");
+// Added later: the readings beyond a tonewheel's first exact ones, counted in bins. A file without
+// them holds every reading of its run in its frequencies.
+const QString kFrequencyBins = QStringLiteral("frequencyBins");
 
 // A list of numbers as the Base64 text of their bytes (little-endian IEEE 754): exact, and written
 // in a few microseconds where decimal texts of an hour's ticks take milliseconds.
@@ -54,6 +58,59 @@ bool readNumbers(const QJsonValue& value, std::vector<Number>& into) {
     into.resize(static_cast<size_t>(decoded.decoded.size()) / sizeof(Number));
     for (size_t i = 0; i < into.size(); ++i)
         into[i] = qFromLittleEndian<Number>(decoded.decoded.constData() + i * sizeof(Number));
+    return true;
+}
+
+// Bins as the Base64 text of their numbers, each an unsigned LEB128 number (7 bits a byte, low
+// first): for each bin its index's step from the previous bin's (the first: its index), then its
+// count. A steady tone's bins lie side by side with small counts, two or three bytes a bin.
+void appendNumber(QByteArray& out, std::uint32_t value) {
+    while (value >= 0x80) {
+        out += static_cast<char>((value & 0x7f) | 0x80);
+        value >>= 7;
+    }
+    out += static_cast<char>(value);
+}
+
+QString binsText(const std::vector<FrequencyTally::Bin>& bins) {
+    QByteArray bytes;
+    std::int32_t previous = 0;
+    for (const FrequencyTally::Bin& bin : bins) {
+        appendNumber(bytes, static_cast<std::uint32_t>(bin.index - previous));
+        appendNumber(bytes, bin.count);
+        previous = bin.index;
+    }
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+bool readNumber(const QByteArray& bytes, qsizetype& at, std::uint32_t& value) {
+    value = 0;
+    for (int shift = 0; shift < 32 && at < bytes.size(); shift += 7) {
+        const auto byte = static_cast<std::uint8_t>(bytes[at++]);
+        if (shift == 28 && byte > 0x0f) return false;  // beyond 32 bits
+        value |= static_cast<std::uint32_t>(byte & 0x7f) << shift;
+        if ((byte & 0x80) == 0) return true;
+    }
+    return false;
+}
+
+// The bins as binsText wrote them, their order and counts unchecked (FrequencyTally::fromParts
+// checks them); none when the tonewheel has none.
+bool readBins(const QJsonObject& object, std::vector<FrequencyTally::Bin>& into) {
+    into.clear();
+    if (!object.contains(kFrequencyBins)) return true;
+    const QJsonValue value = object.value(kFrequencyBins);
+    if (!value.isString()) return false;
+    const auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return false;
+    std::int64_t index = 0;
+    for (qsizetype at = 0; at < decoded.decoded.size();) {
+        std::uint32_t step = 0, count = 0;
+        if (!readNumber(decoded.decoded, at, step) || !readNumber(decoded.decoded, at, count)) return false;
+        index += step;
+        if (index > std::numeric_limits<std::int32_t>::max()) return false;
+        into.push_back({static_cast<std::int32_t>(index), count});
+    }
     return true;
 }
 
@@ -151,10 +208,11 @@ QJsonObject RunRecordToJson(const RunRecord& record) {
         const RunRecord::History& history = record.history(t);
         if (history.frequencies.empty() && !history.clipped) continue;
         QJsonObject tonewheel{{kNumber, t},
-                              {kFrequencies, numbers(history.frequencies)},
+                              {kFrequencies, numbers(history.frequencies.exactReadings())},
                               {kClipped, history.clipped},
                               {kLongestStretch, history.longestStretch},
                               {kSourceRate, history.sourceRate}};
+        if (!history.frequencies.bins().empty()) tonewheel.insert(kFrequencyBins, binsText(history.frequencies.bins()));
         if (history.analysis) tonewheel.insert(kAnalysis, analysisJson(*history.analysis));
         tonewheels.append(tonewheel);
     }
@@ -172,9 +230,14 @@ std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
         const QJsonObject tonewheel = entry.toObject();
         const int number = tonewheel.value(kNumber).toInt(0);
         RunRecord::History history;
-        if (number < 1 || number > kMeasuredTonewheels || !readNumbers(tonewheel.value(kFrequencies), history.frequencies) ||
-            !tonewheel.value(kClipped).isBool() || !tonewheel.value(kLongestStretch).isDouble())
+        std::vector<double> readings;
+        std::vector<FrequencyTally::Bin> bins;
+        if (number < 1 || number > kMeasuredTonewheels || !readNumbers(tonewheel.value(kFrequencies), readings) ||
+            !readBins(tonewheel, bins) || !tonewheel.value(kClipped).isBool() || !tonewheel.value(kLongestStretch).isDouble())
             return std::nullopt;
+        std::optional<FrequencyTally> frequencies = FrequencyTally::fromParts(bins, readings);
+        if (!frequencies) return std::nullopt;
+        history.frequencies = std::move(*frequencies);
         history.clipped = tonewheel.value(kClipped).toBool();
         history.longestStretch = tonewheel.value(kLongestStretch).toInt();
         if (!readAddedInt(tonewheel, kSourceRate, 0, history.sourceRate)) return std::nullopt;

@@ -107,6 +107,14 @@ size_t TableChange::heldBytes() const {
     return bytes;
 }
 
+size_t TableChange::runHistoryBytes(std::unordered_set<const void*>& counted) const {
+    size_t bytes = 0;
+    for (const RunChange& change : runs_)
+        for (const RunRecord::HistoryRef& history : {change.before, change.after})
+            if (history && counted.insert(history.get()).second) bytes += history->heldBytes();
+    return bytes;
+}
+
 void TableChange::apply(bool forward) {
     if (rowsBefore_) {
         table_.applyRows(forward ? rowsAfter_ : *rowsBefore_);

@@ -8,6 +8,7 @@
 #include <QUndoCommand>
 #include <array>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "measurement/RunRecord.h"
@@ -64,6 +65,9 @@ public:
     bool changesNothing() const;
     // Bytes this step holds beyond its object: for the history's memory bench.
     size_t heldBytes() const;
+    // Bytes of the run's histories this step keeps that are not in counted yet, which it adds
+    // them to: a history shared by the record and several steps is counted once.
+    size_t runHistoryBytes(std::unordered_set<const void*>& counted) const;
 
     void undo() override;
     void redo() override;

@@ -161,6 +161,9 @@ TableRecovery::TableRecovery(LevelTable& table, RunRecord& run, const QString& f
     connect(&table_, &LevelTable::dataChanged, this, &TableRecovery::tableChanged);
     connect(&table_, &LevelTable::modelReset, this, &TableRecovery::tableChanged);
     connect(&table_, &LevelTable::fileNameChanged, this, &TableRecovery::tableChanged);
+    // Every step, a tick's merged into the one before included: a steady tone's tick may write the
+    // Level text it found and change only the run.
+    connect(&table_.history(), &QUndoStack::indexChanged, this, &TableRecovery::tableChanged);
 }
 
 TableRecovery::~TableRecovery() = default;

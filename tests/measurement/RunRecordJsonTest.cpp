@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <cmath>
 
 #include "measurement/RunRecordJson.h"
 
@@ -33,13 +34,16 @@ ToneAnalysis sampleAnalysis() {
 RunRecord sampleRun() {
     RunRecord run;
     run.setSourceRate(11025);
-    run.setHistory(1, {{32.703195662574829, 1.0 / 3.0, 32.7 + 1e-12}, false, 22050, std::nullopt});
+    run.setHistory(1, {{32.703195662574829, 100.0 / 3.0, 32.7 + 1e-12}, false, 22050, std::nullopt});
     run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000});
     run.setHistory(91, {{}, true, 0, std::nullopt});  // clipped before any valid tick
+    FrequencyTally binned;  // more readings than are kept exactly
+    for (int i = 0; i < 200; ++i) binned.add(523.25 * std::exp2(0.013 * (i % 29) / 1200.0));
+    run.setHistory(60, {binned, false, 0, std::nullopt});
     return run;
 }
 
-TEST(RunRecordJsonTest, EveryTickAndAnalysisReadsBackExactlyThroughTheFileText) {
+TEST(RunRecordJsonTest, ReadingsBinsAndAnalysisReadBackExactlyThroughTheFileText) {
     const RunRecord run = sampleRun();
     const QByteArray text = QJsonDocument(RunRecordToJson(run)).toJson(QJsonDocument::Compact);
     const std::optional<RunRecord> back = RunRecordFromJson(QJsonDocument::fromJson(text).object());
@@ -73,6 +77,9 @@ TEST(RunRecordJsonTest, EveryTickAndAnalysisReadsBackExactlyThroughTheFileText) 
     EXPECT_EQ(back->missing(), run.missing());
     EXPECT_EQ(back->tonewheel(1).frequency, run.tonewheel(1).frequency);
     EXPECT_EQ(back->tonewheel(45).frequency, run.tonewheel(45).frequency);
+    ASSERT_FALSE(back->history(60).frequencies.bins().empty());
+    EXPECT_EQ(back->tonewheel(60).validTicks, 200);
+    EXPECT_EQ(back->tonewheel(60).frequency, run.tonewheel(60).frequency);
 }
 
 TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
@@ -104,11 +111,15 @@ TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
         {"no clip flag", tonewheel(3, one, QJsonValue())},
         {"an analysis without its harmonics", tonewheel(3, one, false, {{"analysis", noHarmonics}})},
         {"a rate that is no number", tonewheel(3, one, false, {{"sourceRate", "fast"}})},
+        {"a bin cut off", tonewheel(3, one, false, {{"frequencyBins", QString::fromLatin1(QByteArray("\x05\x81").toBase64())}})},
+        {"a bin's number too long", tonewheel(3, one, false, {{"frequencyBins", QString::fromLatin1(QByteArray("\x05\xff\xff\xff\xff\x7f").toBase64())}})},
+        {"bins that are no text", tonewheel(3, one, false, {{"frequencyBins", 12}})},
+        {"a reading of 0 Hz", tonewheel(3, doubles({0.0}), false)},
     };
     for (const auto& c : cases) EXPECT_FALSE(RunRecordFromJson(c.object).has_value()) << c.what;
     const std::optional<RunRecord> read = RunRecordFromJson(tonewheel(3, one, true));
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->history(3).frequencies, std::vector<double>{440.0});
+    EXPECT_EQ(read->history(3).frequencies, FrequencyTally{440.0});
     EXPECT_TRUE(read->history(3).clipped);
 
     // A record written before the rate, the hum and the partners were kept reads as a recording at

@@ -4,11 +4,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -174,6 +178,103 @@ TEST_F(TableRecoveryTest, RestorePutsRowsFileNameAndRunBackAndLeavesTheTableUnsa
     // Kept again at once, with the time of the change that made it.
     EXPECT_EQ(fileContent(recovery)->lastChange, lastChange);
     EXPECT_EQ(fileContent(recovery)->rows, TableRows(table));
+}
+
+// Ticks as the acquisition tick records them: five tonewheels in turn, 20 ticks each, each tick one
+// merged step of the history that writes the Level and adds the reading (31 readings 0.03 cents
+// apart, in a scrambled order, as a steady tone wanders).
+class RecoveryOverTicksTest : public TableRecoveryTest {
+protected:
+    MeasurementState tickState;
+    int ticked = 0;
+
+    void SetUp() override {
+        TableRecoveryTest::SetUp();
+        table.keepRunRecord(run);
+    }
+    void tick(int count) {
+        for (int end = ticked + count; ticked < end; ++ticked) {
+            const int t = 40 + (ticked / 20) % 5;
+            table.beginStep(QStringLiteral("Measure tonewheel %1").arg(t), t);
+            table.setCell(ColLevel, t, QString::number(10 + ticked % 7));
+            tickState.DetectedTonewheel = t;
+            tickState.MeasuredFrequency = TonewheelFreq[static_cast<size_t>(t)] * std::exp2((-0.45 + 0.03 * ((ticked * 7) % 31)) / 1200.0);
+            run.addValidTick(tickState, 1.0);
+            table.endStep();
+        }
+    }
+};
+
+// A working day costs what its first minutes cost: the run record of 20000 ticks is as large as
+// that of 500, and so is the recovery file but for the bins' counts, which take a second byte once
+// they pass 127 (a third past 16383).
+TEST_F(RecoveryOverTicksTest, TheRecordAndTheFileDoNotGrowWithTheTicks) {
+    const QDateTime now = QDateTime::currentDateTime();
+    tick(500);
+    const size_t recordBytes = run.heldBytes();
+    const qsizetype fileBytes = RecoveryText(table, run, now).size();
+    tick(19500);
+    EXPECT_EQ(run.heldBytes(), recordBytes);
+    // 5 tonewheels of 31 bins, one byte more each, in Base64.
+    EXPECT_LE(RecoveryText(table, run, now).size(), fileBytes + (5 * 31 * 4 + 2) / 3 + 4);
+    EXPECT_EQ(run.tonewheel(42).validTicks, 4000);
+    // The median of the 31 readings, each 4000 / 31 times: the 16th, 0 cents.
+    EXPECT_NEAR(*run.tonewheel(42).cents, 0.0, FrequencyTally::kMedianErrorCents);
+    // Undone, the last tonewheel's stay is gone from the record, and the file follows.
+    table.undo();
+    EXPECT_EQ(run.tonewheel(44).validTicks, 3980);
+    const std::optional<RecoveredTable> read = ReadRecoveryText(RecoveryText(table, run, now));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->run.history(44).frequencies, run.history(44).frequencies);
+}
+
+// A tick that writes the Level text it found changes only the run: that reaches the file too, at
+// the same bounded rate.
+TEST_F(RecoveryOverTicksTest, ARunThatChangesUnderAnUnchangedTableIsWritten) {
+    TableRecovery recovery(table, run, dir.path());
+    QSignalSpy writes(&recovery, &TableRecovery::written);
+    tick(1);
+    ASSERT_TRUE(waitFor([&] { return writes.count() == 1; }));
+    const QString level = table.cell(ColLevel, 40);
+    for (int i = 0; i < 30; ++i) {
+        table.beginStep(QStringLiteral("Measure tonewheel 40"), 40);
+        table.setCell(ColLevel, 40, level);
+        tickState.MeasuredFrequency = TonewheelFreq[40];
+        run.addValidTick(tickState, 1.0);
+        table.endStep();
+    }
+    EXPECT_TRUE(waitFor([&] {
+        const std::optional<RecoveredTable> content = fileContent(recovery);
+        return content && content->run.tonewheel(40).validTicks == 31;
+    }));
+    EXPECT_EQ(writes.count(), 2);
+}
+
+// A recovery file of an earlier version holds every reading of its run: it reads into the bounded
+// record, with the median it had within the stated error, and is written back bounded.
+TEST_F(RecoveryOverTicksTest, AFileThatHoldsEveryReadingOfItsRunIsRead) {
+    tick(20);
+    QJsonObject file = QJsonDocument::fromJson(RecoveryText(table, run, QDateTime::currentDateTime())).object();
+    std::vector<double> readings;
+    for (int i = 0; i < 5000; ++i) readings.push_back(TonewheelFreq[40] * std::exp2(0.001 * ((i * 37) % 1001) / 1200.0));
+    const QByteArray bytes(reinterpret_cast<const char*>(readings.data()), static_cast<qsizetype>(readings.size() * sizeof(double)));
+    const QJsonObject tonewheel{{"number", 40}, {"frequencies", QString::fromLatin1(bytes.toBase64())},
+                                {"clipped", false}, {"longestStretch", 0}};
+    file.insert("run", QJsonObject{{"tonewheels", QJsonArray{tonewheel}}});
+    write("unsaved-table.json", QJsonDocument(file).toJson(QJsonDocument::Compact));
+
+    MeasurementState restoredState;
+    LevelTable restored(restoredState);
+    RunRecord restoredRun;
+    TableRecovery recovery(restored, restoredRun, dir.path());
+    TableRecovery::LeftBehind found = recovery.leftBehind();
+    ASSERT_TRUE(found.table.has_value());
+    recovery.restore(std::move(*found.table));
+    EXPECT_EQ(restoredRun.tonewheel(40).validTicks, 5000);
+    EXPECT_NEAR(*restoredRun.tonewheel(40).frequency, Median(readings),
+                Median(readings) * (std::exp2(FrequencyTally::kMedianErrorCents / 1200.0) - 1.0));
+    EXPECT_EQ(TableRows(restored), TableRows(table));
+    EXPECT_LT(read(recovery.filePath()).size(), bytes.size() / 4) << "kept as bins";
 }
 
 TEST_F(TableRecoveryTest, TheRestoreQuestionCountsTheTablesMeasuredLevelsAndNamesItsFile) {
