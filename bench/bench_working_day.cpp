@@ -124,7 +124,7 @@ public:
           }()) {
         session.resetTable();
         session.setViewSizes(QSize(), kDesignedScopeSize, kDesignedSpectrumSize);
-        session.startRecovery(folder.path());
+        session.start(SessionStart{nullptr, folder.path()});
         engine.recordInit(0);
         engine.recordSetInput(kMasterInput, kInputOn, 0.8f);
         session.state().RecordChannel = engine.recordStart(kSampleRate, kRecordChannels, kRecordFlags);

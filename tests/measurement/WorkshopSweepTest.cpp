@@ -111,7 +111,8 @@ TEST(WorkshopSweepTest, AToneFarFromTheGeneratorsPitchIsNoTonewheel) {
     // While the generator ran up, the first tone was too far flat to count: before three wheels
     // are known the window lies about the nominal frequencies.
     const auto& first = sweep.run->session.runRecord().history(30).frequencies;
-    for (double f : first) EXPECT_NEAR(CentsFromNominal(f, 30), 0.0, 25.0);
+    ASSERT_TRUE(first.bins().empty()) << "a tone of 2 s keeps every reading as it was";
+    for (double f : first.exactReadings()) EXPECT_NEAR(CentsFromNominal(f, 30), 0.0, 25.0);
     EXPECT_EQ(sweep.frequencyTexts.count(FormatFloat(u"#.# Hz", stray) + QStringLiteral("?")), 1u)
         << "the readout names the stray tone";
     EXPECT_NEAR(sweep.run->session.recognition().pitch(), -18.0, 3.0);
