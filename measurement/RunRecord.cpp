@@ -84,6 +84,7 @@ void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     history.frequencies.push_back(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
     history.sourceRate = history.sourceRate == 0 ? sourceRate_ : std::min(history.sourceRate, sourceRate_);
+    if (conditions_) history.conditions = conditions_;
     collect(state);
 }
 
@@ -182,6 +183,7 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     run.longestStretch = history.longestStretch;
     run.analysis = history.analysis;
     run.sourceRate = history.sourceRate != 0 ? history.sourceRate : sourceRate_;
+    run.conditions = history.conditions;
     if (run.validTicks == 0) return run;
     run.frequency = history.analysis ? history.analysis->frequency : Median(history.frequencies);
     run.cents = CentsFromNominal(*run.frequency, number);

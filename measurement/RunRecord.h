@@ -17,6 +17,16 @@
 
 namespace ws {
 
+// What a tonewheel was measured with: the input device, the sliders that scale its reading and
+// the calibration they held.
+struct TonewheelConditions {
+    QString device;         // as the device menu names it
+    double inputGain = 0.0; // "Input Gain"
+    double fineCal = 0.0;   // "Fine Calib."
+    QString calibration;    // CalibrationText while the sliders held it, else empty
+    bool operator==(const TonewheelConditions&) const = default;
+};
+
 // One tonewheel's record, summed up over the valid ticks that measured it.
 struct TonewheelRun {
     int validTicks = 0;
@@ -27,6 +37,7 @@ struct TonewheelRun {
     int longestStretch = 0;           // samples, of the longest steady stretch collected (up to 1.5 s)
     // Of the longest steady stretch of 0.5 s or more; none when every stretch was shorter.
     std::optional<ToneAnalysis> analysis;
+    std::optional<TonewheelConditions> conditions;  // of its latest valid tick; none when not told
 };
 
 // Valid ticks of one tonewheel in a row form a steady stretch: the samples each tick newly
@@ -41,6 +52,7 @@ public:
         int longestStretch = 0;
         std::optional<ToneAnalysis> analysis;
         int sourceRate = 0;  // the lowest rate its valid ticks were recorded at; 0: none yet
+        std::optional<TonewheelConditions> conditions = std::nullopt;  // of its latest valid tick
     };
 
     RunRecord();
@@ -75,6 +87,8 @@ public:
     // it empty. A new rate ends the stretch being collected. 44100 until set.
     void setSourceRate(int rate);
     int sourceRate() const { return sourceRate_; }
+    // What the following ticks are measured with; none until told.
+    void setConditions(const TonewheelConditions& conditions) { conditions_ = conditions; }
 
     // Tonewheel 1 to 91; any other number gives an empty record.
     TonewheelRun tonewheel(int number) const;
@@ -115,6 +129,7 @@ private:
     Stretch finished_;
     std::unique_ptr<SteadyToneAnalyser> analyser_;
     int sourceRate_ = kSampleRate;
+    std::optional<TonewheelConditions> conditions_;
 };
 
 // The middle value of a non-empty list; for an even count the mean of the two middle ones.

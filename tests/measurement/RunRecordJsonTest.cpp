@@ -33,7 +33,7 @@ RunRecord sampleRun() {
     RunRecord run;
     run.setSourceRate(11025);
     run.setHistory(1, {{32.703195662574829, 1.0 / 3.0, 32.7 + 1e-12}, false, 22050, std::nullopt});
-    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000});
+    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000, TonewheelConditions{"Monitor of Null Output", 87.5, -3.25, "calibrated 17 Dec 2026 against 100.0 mV pp"}});
     run.setHistory(91, {{}, true, 0, std::nullopt});  // clipped before any valid tick
     return run;
 }
@@ -71,6 +71,9 @@ TEST(RunRecordJsonTest, EveryTickAndAnalysisReadsBackExactlyThroughTheFileText) 
     EXPECT_EQ(back->missing(), run.missing());
     EXPECT_EQ(back->tonewheel(1).frequency, run.tonewheel(1).frequency);
     EXPECT_EQ(back->tonewheel(45).frequency, run.tonewheel(45).frequency);
+    EXPECT_EQ(back->tonewheel(45).conditions, run.tonewheel(45).conditions);
+    EXPECT_TRUE(back->tonewheel(45).conditions);
+    EXPECT_FALSE(back->tonewheel(1).conditions);
 }
 
 TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {
