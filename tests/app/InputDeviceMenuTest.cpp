@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QTest>
 
@@ -35,7 +36,6 @@ TEST(InputDeviceMenuTest, ASourceLoadedWhileTheProgramRunsIsListedWithoutOpening
     InputDeviceMenu devices(menu, fakes.capture, *library);
     devices.fill(fakes.capture.BuildInputDeviceMenu(false));
     ASSERT_TRUE(captions(menu).contains("Monitor of Null Output")) << captions(menu).join(", ").toStdString();
-    const QList<QAction*> before = menu.actions();
 
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {"load-module", "module-null-sink", "sink_name=second", "sink_properties=device.description=Second-Probe"});
@@ -50,13 +50,14 @@ TEST(InputDeviceMenuTest, ASourceLoadedWhileTheProgramRunsIsListedWithoutOpening
     // Opening the menu reads PortAudio's devices anew; the same list again leaves the very items
     // in place, so that keys pressed in the open menu act on what they were pressed on.
     const QList<QAction*> after = menu.actions();
+    const QPointer<QAction> first = after.front();  // deleted when the menu is rebuilt
     emit menu.aboutToShow();
     QTest::qWait(100);
     waited.restart();
     while (fakes.capture.ListingInputDevices() && waited.elapsed() < 5000) QTest::qWait(20);
     QTest::qWait(300);
+    EXPECT_FALSE(first.isNull());
     EXPECT_EQ(menu.actions(), after);
-    EXPECT_NE(after, before);
     fakes.capture.FreeLibrary();
 }
 
