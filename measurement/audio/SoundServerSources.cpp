@@ -67,7 +67,8 @@ public:
     ~SoundServer() {
         if (loop_ == nullptr) return;
         if (running_) pa_threaded_mainloop_stop(loop_);
-        if (context_ != nullptr) dropContext();
+        if (context_ != nullptr) endContext();
+        if (ended_ != nullptr) pa_context_unref(ended_);
         pa_threaded_mainloop_free(loop_);
     }
     SoundServer(const SoundServer&) = delete;
@@ -94,20 +95,27 @@ private:
         pa_context_set_state_callback(context_, &SoundServer::stateChanged, this);
         pa_context_set_subscribe_callback(context_, &SoundServer::sourceEvent, this);
         // No server is started for the program: where none runs, PortAudio's devices are the list.
-        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) lost();
+        // A connection that fails at once may have said so through stateChanged already.
+        if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && context_ != nullptr) lost();
     }
 
-    void dropContext() {
+    // Silences the connection and ends it; it is let go of later, outside its own callbacks.
+    void endContext() {
         pa_context_set_state_callback(context_, nullptr, nullptr);
         pa_context_set_subscribe_callback(context_, nullptr, nullptr);
         pa_context_disconnect(context_);
-        pa_context_unref(context_);
+        if (ended_ != nullptr) pa_context_unref(ended_);
+        ended_ = context_;
         context_ = nullptr;
     }
 
-    // The server is not there, or went away: no sources until it is found again.
+    // The server is not there, or went away: no sources until it is found again. A listing
+    // that was under way went with the connection.
     void lost() {
-        if (context_ != nullptr) dropContext();
+        if (context_ != nullptr) endContext();
+        listing_ = false;
+        listAgain_ = false;
+        found_.clear();
         publish({});
         pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
         timeval when{};
@@ -115,13 +123,19 @@ private:
         api->time_new(api, &when, &SoundServer::retry, this);
     }
 
-    static void retry(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* self) {
+    static void retry(pa_mainloop_api* api, pa_time_event* event, const timeval*, void* data) {
         api->time_free(event);
-        static_cast<SoundServer*>(self)->connect();
+        auto* self = static_cast<SoundServer*>(data);
+        if (self->ended_ != nullptr) {
+            pa_context_unref(self->ended_);
+            self->ended_ = nullptr;
+        }
+        self->connect();
     }
 
     static void stateChanged(pa_context* context, void* data) {
         auto* self = static_cast<SoundServer*>(data);
+        if (context != self->context_) return;
         switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY:
             pa_operation_unref(pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SOURCE, nullptr, nullptr));
@@ -183,6 +197,7 @@ private:
     pa_threaded_mainloop* loop_;
     bool running_ = false;
     pa_context* context_ = nullptr;           // loop thread
+    pa_context* ended_ = nullptr;             // loop thread: a lost connection not let go of yet
     bool listing_ = false, listAgain_ = false;  // loop thread
     std::vector<SoundServerSource> found_;    // loop thread: the list being read
     mutable std::mutex mutex_;

@@ -59,9 +59,10 @@ std::vector<AudioDeviceInfo> devicesOf(AudioLibrary& library) {
 }
 
 // Polls as the window's timer does, with the capture step reading the recording as the
-// acquisition tick does, until done or 2 s have passed.
-bool pollUntil(AudioCapture& capture, CaptureStep& step, const std::function<bool()>& done) {
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2); std::chrono::steady_clock::now() < until;) {
+// acquisition tick does, until done or the time (2 s unless told) has passed.
+bool pollUntil(AudioCapture& capture, CaptureStep& step, const std::function<bool()>& done,
+               std::chrono::milliseconds time = std::chrono::seconds(2)) {
+    for (auto until = std::chrono::steady_clock::now() + time; std::chrono::steady_clock::now() < until;) {
         capture.PollInputDevices();
         step.CaptureAndDrawScope();
         if (done()) return true;
@@ -115,6 +116,31 @@ TEST(SoundServerSourcesTest, ListsSourcesByDescriptionBeforePortAudioAndFollowsT
 
     ASSERT_TRUE(loadProbeSink());
     ASSERT_TRUE(pollUntil(fakes.capture, step, recording)) << "capture starts again by itself";
+    EXPECT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(server.recordingStreams(), 1);
+    fakes.capture.FreeLibrary();
+}
+
+// The server itself ends while its source is measured, and comes back: one message, and the
+// recording starts again once the server is found again (it is looked for every second).
+TEST(SoundServerSourcesTest, ARecordingLostWithTheServerStartsAgainWhenTheServerReturns) {
+    PrivateSoundServer server;
+    if (!server.problem().empty()) GTEST_SKIP() << server.problem();
+    RecordingNotifier notifier;
+    auto library = createRecordingEngine({}, notifier);
+    FakeCapture fakes(*library, notifier, 0, QStringLiteral("probe.monitor"));
+    notifier.stop = &fakes.stop;
+    QImage scope(258, 180, QImage::Format_RGB32);
+    CaptureStep step(*library, fakes.state, fakes.stop, notifier, scope);
+    fakes.capture.BuildInputDeviceMenu(false);
+    ASSERT_FALSE(fakes.stop.on) << "the remembered source records";
+
+    server.end();
+    ASSERT_TRUE(pollUntil(fakes.capture, step, [&] { return fakes.stop.on; })) << "capture stops";
+    EXPECT_EQ(fakes.state.RecordChannel, 0u);
+    ASSERT_TRUE(server.startAgain()) << server.problem();
+    ASSERT_TRUE(pollUntil(fakes.capture, step, [&] { return !fakes.stop.on && fakes.state.RecordChannel != 0; }, std::chrono::seconds(4)))
+        << "capture starts again once the server is found again";
     EXPECT_EQ(notifier.messages.size(), 1u);
     EXPECT_EQ(server.recordingStreams(), 1);
     fakes.capture.FreeLibrary();
