@@ -68,6 +68,7 @@ void InputDeviceMenu::fill(const std::vector<InputDeviceItem>& items) {
     // An empty menu would not open at all, and say nothing of why.
     if (items.empty()) menu_.addAction(QStringLiteral("(no recording device)"))->setEnabled(false);
     showDeviceHints();
+    if (const QString missing = capture_.RememberedDeviceMissing(); !missing.isEmpty()) emit statusText(missing);
 }
 
 void InputDeviceMenu::showDeviceHints() {

@@ -81,6 +81,12 @@ bool AudioCapture::ListingInputDevices() {
     return library_.recordDeviceList(changes) != DeviceListState::Current;
 }
 
+QString AudioCapture::RememberedDeviceMissing() const {
+    if (AudioInputName.isEmpty() || AudioInputIdx < 0 || !reselect_ || state_.RecordChannel != 0 || listed_.contains(AudioInputName))
+        return {};
+    return QStringLiteral("The remembered input device %1 is not there: it starts when it appears.").arg(AudioInputName);
+}
+
 InputDeviceUpdate AudioCapture::PollInputDevices() {
     InputDeviceUpdate update;
     int changes = 0;

@@ -71,6 +71,9 @@ public:
     InputDeviceUpdate PollInputDevices();
     // Whether a listing runs, so that the window keeps polling.
     bool ListingInputDevices();
+    // For the status bar: the remembered device is not listed, and starts when it appears;
+    // empty when it is listed, something records, none is remembered or Ctrl was held.
+    QString RememberedDeviceMissing() const;
 
     // Starts recording on device (always called with AudioInputIdx). The outcome shows in the
     // STOP switch, the timer and RecordChannel.

@@ -93,6 +93,7 @@ TEST(SoundServerSourcesTest, ListsSourcesByDescriptionBeforePortAudioAndFollowsT
     CaptureStep step(*library, fakes.state, fakes.stop, notifier, scope);
     fakes.capture.BuildInputDeviceMenu(false);
     ASSERT_TRUE(fakes.stop.on);
+    EXPECT_EQ(fakes.capture.RememberedDeviceMissing(), "The remembered input device second.monitor is not there: it starts when it appears.");
 
     const std::optional<QString> module = loadProbeSink();
     ASSERT_TRUE(module);
@@ -103,6 +104,7 @@ TEST(SoundServerSourcesTest, ListsSourcesByDescriptionBeforePortAudioAndFollowsT
     EXPECT_EQ(info.name, "Monitor of Second-Probe");
     EXPECT_EQ(server.recordingStreams(), 1);
     EXPECT_TRUE(notifier.messages.empty());
+    EXPECT_EQ(fakes.capture.RememberedDeviceMissing(), "");
 
     ASSERT_TRUE(pactl({"unload-module", *module}));
     ASSERT_TRUE(pollUntil(fakes.capture, step, [&] { return fakes.stop.on; })) << "capture stops";
