@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
@@ -23,9 +23,17 @@ namespace {
 
 constexpr int kTickMs = 60;
 
-QString Number(double value, int decimals) { return QLocale::c().toString(value, 'f', decimals); }
+// Readings are level x Input Gain x (75 + Fine Calib.).
+double ReadingScale(const CalibrationSliders& sliders) { return sliders.inputGain * (75.0 + sliders.fineCal); }
 
 }  // namespace
+
+QString CalibrationNumber(double value, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    double rounded = std::round(value * scale) / scale;
+    if (rounded == 0.0) rounded = 0.0;  // and not -0.0
+    return QLocale::c().toString(rounded, 'f', decimals);
+}
 
 CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& notifier, QWidget* parent)
     : QDialog(parent), controls_(std::move(controls)), notifier_(notifier) {
@@ -37,12 +45,10 @@ CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& not
                              this);
     intro->setWordWrap(true);
     device_ = new QLabel(this);
-    level_ = new QDoubleSpinBox(this);
+    level_ = new QLineEdit(QStringLiteral("20"), this);
     level_->setObjectName(QStringLiteral("CalibrationLevel"));
-    level_->setRange(0.1, 1000.0);
-    level_->setDecimals(1);
-    level_->setValue(20.0);
-    level_->setSuffix(QStringLiteral(" mV"));
+    level_->setToolTip(QStringLiteral("mV, 0.1 to 1000"));
+    connect(level_, &QLineEdit::textEdited, this, [this] { markLevel(false); });
     unit_ = new QComboBox(this);
     unit_->setObjectName(QStringLiteral("CalibrationUnit"));
     unit_->addItems({QStringLiteral("peak to peak (as the meter shows)"), QStringLiteral("RMS")});
@@ -52,14 +58,16 @@ CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& not
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Input device:"), device_);
     // Alt and the underlined letter reach each field (the form makes each label its field's
-    // buddy) and each button.
-    form->addRow(QStringLiteral("&Known level:"), level_);
+    // buddy) and each button (OK and Cancel carry theirs).
+    form->addRow(QStringLiteral("&Known level (mV):"), level_);
     form->addRow(QStringLiteral("&Given as:"), unit_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("&Close"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     measure_ = buttons->addButton(QStringLiteral("&Measure"), QDialogButtonBox::ActionRole);
     measure_->setDefault(true);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setEnabled(false);
     connect(measure_, &QPushButton::clicked, this, &CalibrationDialog::measure);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CalibrationDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
@@ -75,12 +83,30 @@ CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& not
         result_->setText(QStringLiteral("This device was %1.").arg(CalibrationText(*kept)));
 }
 
+void CalibrationDialog::markLevel(bool wrong) {
+    level_->setStyleSheet(wrong ? QStringLiteral("QLineEdit { border: 2px solid rgb(208, 0, 0); }") : QString());
+    level_->setProperty("wrong", wrong);
+}
+
 void CalibrationDialog::measure() {
+    QString refusal;
+    const std::optional<KnownLevel> known =
+        ReadKnownLevel(level_->text(), unit_->currentIndex() == 1 ? KnownLevel::Unit::Rms : KnownLevel::Unit::PeakToPeak, refusal);
+    if (!known) {
+        markLevel(true);
+        level_->setFocus();
+        notifier_.showWarning(refusal);
+        return;
+    }
+    markLevel(false);
     CalibrationBlock block{};
     if (controls_.device().isEmpty() || !controls_.readBlock(block)) {
         notifier_.showWarning(QStringLiteral("Nothing records: choose the input device and switch STOP off, then calibrate."));
         return;
     }
+    known_ = *known;
+    measured_.reset();
+    ok_->setEnabled(false);
     device_->setText(controls_.device());
     blocks_.clear();
     ticksLeft_ = static_cast<int>(std::lround(kCalibrationSeconds * 1000.0 / kTickMs));
@@ -98,19 +124,28 @@ void CalibrationDialog::tick() {
 void CalibrationDialog::finish() {
     timer_.stop();
     measure_->setEnabled(true);
-    const KnownLevel known{level_->value(), unit_->currentIndex() == 1 ? KnownLevel::Unit::Rms : KnownLevel::Unit::PeakToPeak};
-    const CalibrationOutcome outcome = CalibrateInput(blocks_, known, controls_.sliders());
+    const CalibrationSliders before = controls_.sliders();
+    const CalibrationOutcome outcome = CalibrateInput(blocks_, known_, before);
     if (!outcome.sliders) {
-        result_->setText(QStringLiteral("Not calibrated."));
+        result_->setText(QStringLiteral("Not calibrated: %1").arg(outcome.refusal));
         notifier_.showWarning(outcome.refusal);
         return;
     }
-    controls_.apply(*outcome.sliders);
-    const InputCalibration calibration{controls_.device(), *outcome.sliders, known, QDate::currentDate()};
-    StoreCalibration(*OpenProgramSettings(), calibration);
-    result_->setText(QStringLiteral("Input Gain %1, Fine Calib. %2 (a %3 Hz sine): %4.")
-                         .arg(Number(outcome.sliders->inputGain, 2), Number(outcome.sliders->fineCal, 2), Number(outcome.frequency, 0),
-                              CalibrationText(calibration)));
+    measured_ = InputCalibration{controls_.device(), *outcome.sliders, known_, QDate::currentDate()};
+    const double factor = ReadingScale(*outcome.sliders) / ReadingScale(before);
+    result_->setText(QStringLiteral("Input Gain %1, Fine Calib. %2 (a %3 Hz sine). Readings change by the factor %4: what reads 100.0 mV pp "
+                                    "now reads %5 mV pp once calibrated. OK keeps this calibration.")
+                         .arg(CalibrationNumber(outcome.sliders->inputGain, 2), CalibrationNumber(outcome.sliders->fineCal, 2),
+                              CalibrationNumber(outcome.frequency, 0), CalibrationNumber(factor, 4), CalibrationNumber(100.0 * factor, 1)));
+    ok_->setEnabled(true);
+    ok_->setDefault(true);
+}
+
+void CalibrationDialog::accept() {
+    if (!measured_) return;
+    controls_.apply(measured_->sliders);
+    StoreCalibration(*OpenProgramSettings(), *measured_);
+    QDialog::accept();
 }
 
 std::optional<InputCalibration> DeviceCalibration(const QString& device) {

@@ -2,9 +2,10 @@
 #pragma once
 // Actions > "Calibrate Input...": the user feeds a steady sine of known level into the input
 // device that records, enters the level (mV peak to peak, as the meter shows it, or RMS), and
-// the dialog measures it for 2 s and sets Fine Calib. (and Input Gain where Fine Calib. alone
-// cannot reach it) so that the reading equals it. The calibration is kept for the device, by
-// name, with its date.
+// the dialog measures it for 2 s and works out Fine Calib. (and Input Gain where Fine Calib.
+// alone cannot reach it) so that the reading equals it. It shows the result; OK sets the sliders
+// and keeps the calibration for the device, by the name it is remembered by, with its date;
+// Cancel leaves the calibration there was.
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -14,7 +15,7 @@
 #include "measurement/InputCalibration.h"
 
 class QComboBox;
-class QDoubleSpinBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 
@@ -36,24 +37,34 @@ class CalibrationDialog : public QDialog {
 public:
     CalibrationDialog(CalibrationControls controls, Notifier& notifier, QWidget* parent = nullptr);
 
-    // Starts the 2 s measurement with the level entered ("Measure").
+    // Starts the 2 s measurement with the level entered ("Measure"); a level that is not one is
+    // refused with the field marked.
     void measure();
+    // OK: sets the sliders to the result and keeps it.
+    void accept() override;
 
 private:
     void tick();
     void finish();
+    void markLevel(bool wrong);
 
     CalibrationControls controls_;
     Notifier& notifier_;
     QLabel* device_;
-    QDoubleSpinBox* level_;
+    QLineEdit* level_;
     QComboBox* unit_;
     QLabel* result_;
     QPushButton* measure_;
+    QPushButton* ok_;
     QTimer timer_;
     std::vector<CalibrationBlock> blocks_;
     int ticksLeft_ = 0;
+    KnownLevel known_;
+    std::optional<InputCalibration> measured_;  // measured, kept on OK
 };
+
+// "1.00", never "-0.00".
+QString CalibrationNumber(double value, int decimals);
 
 // The calibration kept for device in the program's settings, if any.
 std::optional<InputCalibration> DeviceCalibration(const QString& device);

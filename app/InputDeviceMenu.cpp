@@ -12,7 +12,8 @@ namespace ws {
 
 namespace {
 
-// A listing takes a fraction of a second; its answer is looked for this often.
+// A listing takes a fraction of a second, and a sound server tells of its sources as they come
+// and go: the list is looked at this often, whether the menu is open or not.
 constexpr int kPollMs = 100;
 
 }  // namespace
@@ -24,9 +25,28 @@ InputDeviceMenu::InputDeviceMenu(QMenu& menu, AudioCapture& capture, AudioLibrar
     poll_.setInterval(kPollMs);
     connect(&poll_, &QTimer::timeout, this, &InputDeviceMenu::poll);
     connect(&menu_, &QMenu::aboutToShow, this, &InputDeviceMenu::aboutToShow);
+    poll_.start();
+}
+
+bool InputDeviceMenu::showsItems(const std::vector<InputDeviceItem>& items) const {
+    const QList<QAction*> shown = group_->actions();
+    if (shown.size() != static_cast<qsizetype>(items.size())) return false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const QAction* item = shown[static_cast<qsizetype>(i)];
+        if (WithoutMnemonics(item->text()) != items[i].caption || item->data().toInt() != items[i].tag ||
+            item->isChecked() != items[i].checked)
+            return false;
+    }
+    return true;
 }
 
 void InputDeviceMenu::fill(const std::vector<InputDeviceItem>& items) {
+    // The same list again leaves the menu as it is: one the user is choosing from with the
+    // keyboard is not rebuilt under the keys.
+    if (!items.empty() && showsItems(items)) {
+        showDeviceHints();
+        return;
+    }
     menu_.clear();
     for (QAction* old : group_->actions()) group_->removeAction(old);
     QString usedKeys;
@@ -48,7 +68,7 @@ void InputDeviceMenu::fill(const std::vector<InputDeviceItem>& items) {
     // An empty menu would not open at all, and say nothing of why.
     if (items.empty()) menu_.addAction(QStringLiteral("(no recording device)"))->setEnabled(false);
     showDeviceHints();
-    if (capture_.ListingInputDevices()) poll_.start();
+    if (const QString missing = capture_.RememberedDeviceMissing(); !missing.isEmpty()) emit statusText(missing);
 }
 
 void InputDeviceMenu::showDeviceHints() {
@@ -59,14 +79,13 @@ void InputDeviceMenu::showDeviceHints() {
 
 void InputDeviceMenu::aboutToShow() {
     showDeviceHints();
-    if (capture_.RefreshInputDevices()) poll_.start();
+    capture_.RefreshInputDevices();
 }
 
 void InputDeviceMenu::poll() {
     const InputDeviceUpdate update = capture_.PollInputDevices();
     if (!update.status.isEmpty()) emit statusText(update.status);
     if (update.items) fill(*update.items);
-    if (!capture_.ListingInputDevices()) poll_.stop();
 }
 
 }  // namespace ws

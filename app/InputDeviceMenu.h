@@ -3,7 +3,8 @@
 // The main window's "Input Device" menu (SelectInputDevice1): one radio item per recording
 // device, named Device0, Device1, ... with the device index as data. Opening it shows the list at
 // once and reads the system's devices anew on the device thread; the items follow when the answer
-// comes, and the remembered device starts when it appears (AudioCapture). Each item's status-bar
+// comes. A sound server's sources are followed whether the menu is open or not. The remembered
+// device starts when it appears (AudioCapture). Each item's status-bar
 // hint tells the device's rate and notice (how far a replayed recording has played).
 #include <QObject>
 #include <QTimer>
@@ -24,8 +25,7 @@ public:
     // menu is owned by the window; capture and library outlive this object.
     InputDeviceMenu(QMenu& menu, AudioCapture& capture, AudioLibrary& library, QObject* parent = nullptr);
 
-    // Puts items in place of the menu's devices, and keeps looking for a new list while one is
-    // being read.
+    // Puts items in place of the menu's devices, unless it shows them already.
     void fill(const std::vector<InputDeviceItem>& items);
     // Gives each device whose rate or notice is known its hint.
     void showDeviceHints();
@@ -39,6 +39,7 @@ signals:
 private:
     void aboutToShow();
     void poll();
+    bool showsItems(const std::vector<InputDeviceItem>& items) const;
 
     QMenu& menu_;
     AudioCapture& capture_;

@@ -16,6 +16,7 @@
 
 #include "app/AboutBox.h"
 #include "app/CalibrationDialog.h"
+#include "measurement/MeasuredConditions.h"
 #include "app/InputDeviceMenu.h"
 #include "app/MainWindowLayout.h"
 #include "app/MessageBoxNotifier.h"
@@ -531,15 +532,31 @@ void TForm12::TimerRefreshTimer() {
     // Rec Shift is the session's; the tick fills it in.
     const Controls controls{static_cast<float>(SliderFineCal->value()), 0.0, LogFFTswitch->isChecked(),
                             SliderLevel->value()};
+    noteMeasuringConditions();
     showReadouts(session_->tick(controls));
     if (session_->hasWorkAfterTick()) QTimer::singleShot(0, session_.get(), &MeasuringSession::afterTick);
+}
+
+void TForm12::noteMeasuringConditions() {
+    const QString device = session_->recordingDeviceName();
+    if (device != measuringDevice_ || SliderLevel->value() != measuringConditions_.inputGain ||
+        SliderFineCal->value() != measuringConditions_.fineCal || measuringConditions_.device.isEmpty()) {
+        AudioDeviceInfo info;
+        const bool named = !device.isEmpty() && audio_->recordDeviceInfo(session_->capture().AudioInputIdx, info);
+        measuringDevice_ = device;
+        measuringConditions_ = {named ? info.name : device, SliderLevel->value(), SliderFineCal->value(),
+                                CalibrationInUse(device, {SliderLevel->value(), SliderFineCal->value()})};
+    }
+    session_->setMeasuringConditions(measuringConditions_);
 }
 
 QString TForm12::conditionsLine() const {
     const QString calibration =
         CalibrationInUse(session_->capture().AudioInputName, {SliderLevel->value(), SliderFineCal->value()});
+    // The rows' own conditions where the run record kept them: the sliders may have moved since,
+    // or another device records now.
     return FormatConditionsLine({session_->document().lastTableName(), SliderLevel->value(), SliderFineCal->value(),
-                                 SliderScale->value(), calibration});
+                                 SliderScale->value(), calibration, MeasuredConditionsText(session_->runRecord())});
 }
 
 void TForm12::applyCalibration(const CalibrationSliders& sliders) {
@@ -554,7 +571,13 @@ void TForm12::CalibrateInput1Click() {
         [this](const CalibrationSliders& sliders) { applyCalibration(sliders); },
         [this] { return session_->recordingDeviceName(); }};
     CalibrationDialog dialog(std::move(controls), session_->notifier(), this);
+    // The calibration sine is not a tonewheel: no tick measures it into the table or the run's
+    // record while the dialog is open.
+    const bool ticking = TimerRefresh.isActive();
+    TimerRefresh.stop();
     dialog.exec();
+    measuringConditions_ = {};  // a calibration kept anew changes them
+    if (ticking) TimerRefresh.start();
 }
 
 void TForm12::showReadouts(const Readouts& readouts) {
@@ -584,9 +607,10 @@ void TForm12::AbRockerSwitchStopClick() {
 
 void TForm12::ActionAudioInputsChange(const QAction* item) {
     // The caption as the menu shows it, which is the device's name.
-    const QString device = WithoutMnemonics(item->text());
-    if (const std::optional<InputCalibration> calibration = DeviceCalibration(device)) applyCalibration(calibration->sliders);
-    session_->capture().ActionAudioInputsChange(item->data().toInt(), device);
+    session_->capture().ActionAudioInputsChange(item->data().toInt(), WithoutMnemonics(item->text()));
+    // Kept under the name the device is remembered by; the gain reaches the new recording.
+    if (const std::optional<InputCalibration> calibration = DeviceCalibration(session_->capture().AudioInputName))
+        applyCalibration(calibration->sliders);
     inputDeviceMenu_->showDeviceHints();
     // Kept at once: a crash must not forget the chosen device.
     writeSettings();

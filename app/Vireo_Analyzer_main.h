@@ -187,6 +187,9 @@ private:
     QList<QRect> instrumentAreas() const;
     // The table file and the controls that shaped the numbers, as the printouts name them.
     QString conditionsLine() const;
+    // Tells the run record what the coming ticks measure with: the device that records, the
+    // sliders and the calibration they hold. Worked out anew only when one of them changed.
+    void noteMeasuringConditions();
     // Sets Input Gain and Fine Calib. to a calibration's values.
     void applyCalibration(const CalibrationSliders& sliders);
 
@@ -195,6 +198,8 @@ private:
     Notifier& shownNotifier_;
     std::unique_ptr<RestoreQuestion> restoreQuestion_;
     std::unique_ptr<AudioLibrary> audio_;
+    TonewheelConditions measuringConditions_;  // as last worked out
+    QString measuringDevice_;                   // remembered name of the device they were worked out for
     std::unique_ptr<RockerStopSwitch> stopSwitch_;
     std::unique_ptr<QtRefreshTimer> refreshTimer_;
     std::unique_ptr<SliderGain> gainSlider_;

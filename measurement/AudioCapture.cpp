@@ -10,6 +10,9 @@ QString withoutHotkeyMarks(QString caption) { return caption.remove(QLatin1Char(
 
 float volumeOf(const GainSlider& gain) { return static_cast<float>(gain.value() / kFullInputGain); }
 
+// What a device is remembered by: its stable name where it has one, else its shown name.
+QString rememberedName(const AudioDeviceInfo& info) { return info.id.isEmpty() ? withoutHotkeyMarks(info.name) : info.id; }
+
 }  // namespace
 
 AudioCapture::AudioCapture(AudioLibrary& library, MeasurementState& state, StopSwitch& stop, RefreshTimer& timer,
@@ -30,13 +33,18 @@ std::vector<InputDeviceItem> AudioCapture::BuildInputDeviceMenu(bool ctrlHeld) {
     AudioDeviceInfo info;
     for (int device = 0; library_.recordDeviceInfo(device, info); ++device) {
         items.push_back(InputDeviceItem{info.name, device, QStringLiteral("Device%1").arg(device)});
-        listed_.append(info.name);
+        listed_.append(rememberedName(info));
         if (!library_.recordInit(device)) {
             ShowAudioError(QStringLiteral("Can't initialize device"));
             continue;
         }
-        // An empty remembered name is a first run, whatever the device is called.
-        if (device == AudioInputIdx && !ctrlHeld && !AudioInputName.isEmpty() && withoutHotkeyMarks(info.name) == AudioInputName) {
+        // An empty remembered name is a first run, whatever the device is called. A sound
+        // server's stable name finds its source wherever it is listed now; a shown name only
+        // counts at the remembered index, as two devices may share it.
+        const bool stablyNamed = !info.id.isEmpty() && info.id != info.name;
+        if ((device == AudioInputIdx || stablyNamed) && AudioInputIdx >= 0 && !ctrlHeld && !AudioInputName.isEmpty() &&
+            rememberedName(info) == AudioInputName && state_.RecordChannel == 0) {
+            AudioInputIdx = device;
             items.back().checked = true;
             StartRecording(AudioInputIdx);
         }
@@ -50,7 +58,7 @@ std::vector<InputDeviceItem> AudioCapture::listInputDevices(bool initialise) {
     AudioDeviceInfo info;
     for (int device = 0; library_.recordDeviceInfo(device, info); ++device) {
         items.push_back(InputDeviceItem{info.name, device, QStringLiteral("Device%1").arg(device)});
-        items.back().checked = device == AudioInputIdx && withoutHotkeyMarks(info.name) == AudioInputName;
+        items.back().checked = device == AudioInputIdx && rememberedName(info) == AudioInputName;
         if (initialise) library_.recordInit(device);
     }
     return items;
@@ -73,6 +81,12 @@ bool AudioCapture::ListingInputDevices() {
     return library_.recordDeviceList(changes) != DeviceListState::Current;
 }
 
+QString AudioCapture::RememberedDeviceMissing() const {
+    if (AudioInputName.isEmpty() || AudioInputIdx < 0 || !reselect_ || state_.RecordChannel != 0 || listed_.contains(AudioInputName))
+        return {};
+    return QStringLiteral("The remembered input device %1 is not there: it starts when it appears.").arg(AudioInputName);
+}
+
 InputDeviceUpdate AudioCapture::PollInputDevices() {
     InputDeviceUpdate update;
     int changes = 0;
@@ -82,23 +96,42 @@ InputDeviceUpdate AudioCapture::PollInputDevices() {
         update.status = QStringLiteral("The sound server does not answer: its recording devices are listed when it answers again.");
         notifier_.showWarning(update.status);
     }
-    if (state != DeviceListState::NotAnswering) notAnsweringTold_ = false;
+    if (state != DeviceListState::NotAnswering && notAnsweringTold_) {
+        // Replaces the text that said it does not.
+        notAnsweringTold_ = false;
+        update.status = QStringLiteral("The sound server answers again.");
+    }
     if (changes == listChanges_) return update;
     listChanges_ = changes;
     const QStringList before = listed_;
     listed_.clear();
     AudioDeviceInfo info;
-    for (int device = 0; library_.recordDeviceInfo(device, info); ++device) listed_.append(withoutHotkeyMarks(info.name));
+    for (int device = 0; library_.recordDeviceInfo(device, info); ++device) listed_.append(rememberedName(info));
     // Devices listed before and after keep their names but may have moved.
-    if (!recordingName_.isEmpty()) recordingDevice_ = static_cast<int>(listed_.indexOf(recordingName_));
-    const bool rememberedWasListed = before.contains(AudioInputName);
-    if (rememberedWasListed && listed_.contains(AudioInputName)) AudioInputIdx = static_cast<int>(listed_.indexOf(AudioInputName));
-    const bool appeared = !rememberedWasListed && !AudioInputName.isEmpty() && AudioInputIdx >= 0 && AudioInputIdx < listed_.size() &&
-                          listed_[AudioInputIdx] == AudioInputName;
+    if (!recordingName_.isEmpty()) {
+        recordingDevice_ = static_cast<int>(listed_.indexOf(recordingName_));
+        if (recordingDevice_ < 0) inputLost();
+    }
+    const int remembered = AudioInputName.isEmpty() ? -1 : static_cast<int>(listed_.indexOf(AudioInputName));
+    if (remembered >= 0) AudioInputIdx = remembered;
+    // Found by its name, wherever the new list puts it: a device plugged in again may come back
+    // at another place.
+    const bool appeared = remembered >= 0 && !before.contains(AudioInputName);
     update.items = listInputDevices(true);
     if (appeared && reselect_ && state_.RecordChannel == 0) StartRecording(AudioInputIdx);
     SliderLevelChange();
     return update;
+}
+
+void AudioCapture::inputLost() {
+    const QString name = recordingName_;
+    recordingName_.clear();
+    state_.RecordChannel = 0;
+    state_.forgetInput();
+    // Told once: when the capture step has found the recording failed first, it has said so.
+    if (stop_.isChecked()) return;
+    stop_.setChecked(true);
+    notifier_.showWarning(QStringLiteral("The input device went away: %1.\r\nCapture starts again when it comes back.").arg(name));
 }
 
 void AudioCapture::StartRecording(int device) {
@@ -129,7 +162,7 @@ void AudioCapture::StartRecording(int device) {
     }
     recordingDevice_ = device;
     AudioDeviceInfo info;
-    recordingName_ = library_.recordDeviceInfo(device, info) ? withoutHotkeyMarks(info.name) : QString();
+    recordingName_ = library_.recordDeviceInfo(device, info) ? rememberedName(info) : QString();
     state_.HarmonicPercent.fill(0.0);
     stop_.setChecked(false);
     timer_.setEnabled(true);
@@ -150,7 +183,8 @@ void AudioCapture::failureEnding() {
 void AudioCapture::ActionAudioInputsChange(int tag, const QString& caption) {
     stop_.setChecked(true);
     AudioInputIdx = tag;
-    AudioInputName = withoutHotkeyMarks(caption);
+    AudioDeviceInfo info;
+    AudioInputName = library_.recordDeviceInfo(tag, info) ? rememberedName(info) : withoutHotkeyMarks(caption);
     StartRecording(AudioInputIdx);
 }
 

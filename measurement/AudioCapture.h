@@ -28,7 +28,8 @@ struct InputDeviceItem {
 // What a look at the device list found (AudioCapture::PollInputDevices).
 struct InputDeviceUpdate {
     std::optional<std::vector<InputDeviceItem>> items;  // the menu anew: a new list came
-    QString status;  // for the status bar, once a listing does not answer in time; else empty
+    QString status;  // for the status bar, once a listing does not answer in time and once it
+                     // answers again; else empty
 };
 
 class AudioCapture {
@@ -37,8 +38,9 @@ public:
     AudioCapture(AudioLibrary& library, MeasurementState& state, StopSwitch& stop, RefreshTimer& timer,
                  const GainSlider& gain, Notifier& notifier);
 
-    // The remembered device: its index (negative: none) and its name without "&". Read from and
-    // stored to the settings by the main window.
+    // The remembered device: its index (negative: none) and its name: the stable name of a sound
+    // server's source, else the shown name without "&". Read from and stored to the settings by
+    // the main window.
     int AudioInputIdx = 0;
     QString AudioInputName;
 
@@ -57,14 +59,21 @@ public:
     // read anew (a recording is being measured, or a listing runs already).
     bool RefreshInputDevices();
 
-    // Takes a device list that has come: the menu items anew; the remembered device (index and
-    // name) starts when it has appeared, unless it records already or Ctrl was held at start-up;
-    // a remembered device that only moved in the list is followed to its new index. A listing
+    // Takes a device list that has come: the menu items anew; the remembered device starts
+    // when it has appeared (found by its name, wherever it is listed), unless something records
+    // already or Ctrl was held at start-up; a remembered device that only moved in the list is
+    // followed to its new index. A recording device that is no longer listed ends the recording
+    // with one message (none when the capture step has told of its failure already), and the
+    // instruments show silence; being the remembered device, it starts again when it comes
+    // back. A listing
     // that does not answer within 2 s gives one box and one status text, "The sound server does
     // not answer: ...". Called by the window's timer while a listing runs.
     InputDeviceUpdate PollInputDevices();
     // Whether a listing runs, so that the window keeps polling.
     bool ListingInputDevices();
+    // For the status bar: the remembered device is not listed, and starts when it appears;
+    // empty when it is listed, something records, none is remembered or Ctrl was held.
+    QString RememberedDeviceMissing() const;
 
     // Starts recording on device (always called with AudioInputIdx). The outcome shows in the
     // STOP switch, the timer and RecordChannel.
@@ -90,6 +99,8 @@ private:
     // The failure ending, then the warning box with text and the error code.
     void failWith(const QString& text);
     void failureEnding();
+    // The recording device is no longer listed.
+    void inputLost();
     // The menu items of the devices as now listed; checked: the remembered one.
     std::vector<InputDeviceItem> listInputDevices(bool initialise);
 
@@ -100,7 +111,7 @@ private:
     const GainSlider& gain_;
     Notifier& notifier_;
     int recordingDevice_ = -1;  // the device of the last successful StartRecording
-    QString recordingName_;     // and its name, by which it is found again in a new list
+    QString recordingName_;     // and its remembered name, by which it is found again in a new list
     QStringList listed_;        // the device names as last put in the menu
     int listChanges_ = 0;       // the library's count of lists taken, as last seen
     bool reselect_ = true;      // Ctrl was not held at start-up

@@ -50,8 +50,9 @@ bool CaptureStep::capture() {
     const std::uint32_t level = library_.channelLevel(state_.RecordChannel) & 0xFFFF;
     if (level == kLevelFailed) {
         // On before the box, so that ticks running in its modal loop capture nothing, and on
-        // again after it. InputLevel keeps the last real level.
+        // again after it. Nothing of the last tone stays on the instruments.
         stop_.setChecked(true);
+        state_.forgetInput();
         notifier_.showWarning(QStringLiteral("Input level invalid, data capture stopped.\rPlease select valid audio input."));
         stop_.setChecked(true);
         return false;

@@ -2,11 +2,13 @@
 #include "measurement/InputCalibration.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
+#include "measurement/CalibrationSignal.h"
 #include "measurement/CaptureControls.h"
 
 namespace ws {
@@ -18,8 +20,12 @@ constexpr double kLowestFrequency = 30.0, kHighestFrequency = 6000.0;
 constexpr double kFrequencyMargin = 0.03;
 // Below this peak (-50 dB of full scale) the input carries hum and noise, not a sine.
 constexpr double kLeastLevel = 100.0;
-// A level or frequency that moves by more than this share during the measurement is not steady.
+// A frequency that moves by more than this share during the measurement is not steady.
 constexpr double kSteadyShare = 0.02;
+// Anything beside the one steady sine, and how far its level may move, in per cent of it.
+constexpr double kMostOtherPercent = 1.0;
+// The known levels a calibration takes, in mV as entered.
+constexpr double kLeastKnownLevel = 0.1, kMostKnownLevel = 1000.0;
 // The highest peak a calibration aims at: the rest is headroom for a generator a little louder.
 constexpr double kHighestLevel = 30000.0;
 constexpr double kLowestFine = -25.0, kHighestFine = 25.0;
@@ -31,8 +37,12 @@ double BlockLevel(const CalibrationBlock& block) {
     return peak;
 }
 
-bool Clipped(const CalibrationBlock& block) {
-    return std::any_of(block.begin(), block.end(), [](std::int16_t s) { return s == 32767 || s == -32768; });
+// Whether the card delivered full scale somewhere in block, recorded at volume (Input Gain / 125):
+// the gain is applied after the card, so a sine clipped there reaches only full scale times the
+// volume in the recording (the 1 allows for its rounding).
+bool ClippedAtTheCard(const CalibrationBlock& block, double volume) {
+    const double fullScale = 32767.0 * volume - 1.0;
+    return std::any_of(block.begin(), block.end(), [fullScale](std::int16_t s) { return std::abs(int{s}) >= fullScale; });
 }
 
 // Frequency of the sine in block from its rising zero crossings, interpolated between samples; a
@@ -74,6 +84,22 @@ QString KnownLevel::text() const {
     return QStringLiteral("%1 mV %2").arg(Number(milliVolts, 1), unit == Unit::Rms ? QStringLiteral("RMS") : QStringLiteral("pp"));
 }
 
+std::optional<KnownLevel> ReadKnownLevel(const QString& text, KnownLevel::Unit unit, QString& refusal) {
+    static const QRegularExpression form(QStringLiteral(R"(^\s*([+-]?[0-9]*(?:\.[0-9]*)?(?:[eE][+-]?[0-9]+)?)\s*(?:mv)?\s*(pp|rms)?\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(text);
+    bool number = false;
+    const double value = match.hasMatch() ? match.captured(1).toDouble(&number) : 0.0;
+    if (!number || !std::isfinite(value) || value < kLeastKnownLevel || value > kMostKnownLevel) {
+        refusal = QStringLiteral("The known level \"%1\" is not a level: enter a number of mV from 0.1 to 1000.").arg(text.trimmed());
+        return std::nullopt;
+    }
+    if (!match.captured(2).isEmpty())
+        unit = match.captured(2).compare(QLatin1String("rms"), Qt::CaseInsensitive) == 0 ? KnownLevel::Unit::Rms : KnownLevel::Unit::PeakToPeak;
+    refusal.clear();
+    return KnownLevel{value, unit};
+}
+
 CalibrationOutcome CalibrateInput(std::span<const CalibrationBlock> blocks, const KnownLevel& known, const CalibrationSliders& current) {
     if (!(known.milliVolts > 0.0) || !std::isfinite(known.milliVolts)) return Refuse(QStringLiteral("Enter the known level as a number of mV above 0."));
     if (blocks.empty()) return Refuse(QStringLiteral("Nothing was recorded during the measurement: choose the input device and switch STOP off."));
@@ -82,15 +108,38 @@ CalibrationOutcome CalibrateInput(std::span<const CalibrationBlock> blocks, cons
     const double level = std::accumulate(levels.begin(), levels.end(), 0.0) / static_cast<double>(levels.size());
     if (level < kLeastLevel)
         return Refuse(QStringLiteral("There is no signal at the input: feed the sine of known level into it and try again."));
-    if (std::any_of(blocks.begin(), blocks.end(), Clipped))
-        return Refuse(QStringLiteral("The signal is clipped: lower Input Gain or feed a smaller level, and try again."));
+    const double volume = current.inputGain / kFullInputGain;
+    if (std::any_of(blocks.begin(), blocks.end(), [volume](const CalibrationBlock& block) { return ClippedAtTheCard(block, volume); }))
+        return Refuse(QStringLiteral("The signal is clipped at the sound card: feed a smaller level or lower the level of the sound card's "
+                                     "input, and try again."));
+    const SignalContent content = AnalyseCalibrationSignal(blocks);
+    const double hz = content.frequency;
+    if (content.otherPercent > kMostOtherPercent)
+        return Refuse(QStringLiteral("The signal is not one sine: it holds a second tone at %1 Hz, %2 % of the sine (at most 1 %). Feed one "
+                                     "sine alone and try again.")
+                          .arg(Number(content.otherFrequency, 0), Number(content.otherPercent, 1)),
+                      hz);
+    if (content.harmonicsPercent > kMostOtherPercent)
+        return Refuse(QStringLiteral("The signal is not a clean sine: its harmonics come to %1 % of it (THD, at most 1 %). Feed a clean "
+                                     "sine and try again.")
+                          .arg(Number(content.harmonicsPercent, 1)),
+                      hz);
+    if (content.humPercent > kMostOtherPercent)
+        return Refuse(QStringLiteral("The signal carries mains hum of %1 % of the sine (at most 1 %). Remove the hum and try again.")
+                          .arg(Number(content.humPercent, 1)),
+                      hz);
     std::vector<double> frequencies;
     for (const CalibrationBlock& block : blocks) frequencies.push_back(BlockFrequency(block, level / 4.0));
     const double frequency = std::accumulate(frequencies.begin(), frequencies.end(), 0.0) / static_cast<double>(frequencies.size());
     const bool counted = std::none_of(frequencies.begin(), frequencies.end(), [](double f) { return f == 0.0; });
-    if (counted && (Spread(levels, level) > kSteadyShare || Spread(frequencies, frequency) > kSteadyShare))
-        return Refuse(QStringLiteral("The signal is not steady: its level or frequency changed while it was measured. Feed a steady sine "
-                                     "and try again."),
+    if (counted && content.levelMovePercent > kMostOtherPercent)
+        return Refuse(QStringLiteral("The signal is not steady: its level moved by %1 % while it was measured (at most 1 %). Feed a steady "
+                                     "sine and try again.")
+                          .arg(Number(content.levelMovePercent, 1)),
+                      frequency);
+    if (counted && Spread(frequencies, frequency) > kSteadyShare)
+        return Refuse(QStringLiteral("The signal is not steady: its frequency changed while it was measured. Feed a steady sine and try "
+                                     "again."),
                       frequency);
     if (!counted || frequency < kLowestFrequency * (1.0 - kFrequencyMargin) || frequency > kHighestFrequency * (1.0 + kFrequencyMargin))
         return Refuse(QStringLiteral("The signal's frequency%1 is outside 30 Hz to 6 kHz: feed a sine from 30 Hz to 6 kHz.")

@@ -32,6 +32,10 @@ struct KnownLevel {
     QString text() const;
 };
 
+// The known level as typed: a number of mV from 0.1 to 1000, optionally followed by "mV" and
+// "pp" or "rms", which then stand for unit. None, with why in refusal, for anything else.
+std::optional<KnownLevel> ReadKnownLevel(const QString& text, KnownLevel::Unit unit, QString& refusal);
+
 struct CalibrationSliders {
     double inputGain = 100.0;  // "Input Gain", 0.000001 to 125
     double fineCal = 10.0;     // "Fine Calib.", -25 to 25
@@ -44,8 +48,10 @@ struct CalibrationOutcome {
 };
 
 // blocks: the newest 4096 samples at each tick of the measurement, recorded with the sliders at
-// current. Refuses a missing, clipped, unsteady or out-of-range signal, a known level that is not
-// a positive number, and a level no slider setting shows.
+// current. Refuses a missing signal, one clipped at the sound card (before Input Gain), one that
+// is not one steady sine (another tone, harmonics or mains hum above 1 % of it, a level moving by
+// more than 1 %), one out of range, a known level that is not a positive number, and a level no
+// slider setting shows.
 CalibrationOutcome CalibrateInput(std::span<const CalibrationBlock> blocks, const KnownLevel& known, const CalibrationSliders& current);
 
 // One device's calibration as it is kept: what it was measured against and when, and the slider

@@ -46,6 +46,18 @@ struct MeasurementState {
     // Scaled column from the Level column and then redraw.
     bool GraphRedrawPending = false;
     bool RescalePending = false;
+
+    // The input stopped: the views and meters show silence rather than the last tone heard.
+    void forgetInput() {
+        SampleBuffer.fill(0);
+        SpectrumData.fill(0.0f);
+        InputLevel = 0.0;
+        SignalStable = false;
+        MeasuredFrequency = 0.0;
+        DetectedTonewheel = 0;
+        PreviousTonewheel = 0;
+        LevelValid = false;
+    }
 };
 
 }  // namespace ws

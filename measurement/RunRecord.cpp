@@ -74,6 +74,7 @@ void RunRecord::addValidTick(const MeasurementState& state, double volume) {
     history.frequencies.add(state.MeasuredFrequency);
     history.clipped = history.clipped || ReachesFullScale(state.SampleBuffer, volume);
     history.sourceRate = history.sourceRate == 0 ? sourceRate_ : std::min(history.sourceRate, sourceRate_);
+    if (conditions_) history.conditions = conditions_;
     collect(state);
 }
 
@@ -188,6 +189,7 @@ TonewheelRun RunRecord::tonewheel(int number) const {
     run.longestStretch = history.longestStretch;
     run.analysis = history.analysis;
     run.sourceRate = history.sourceRate != 0 ? history.sourceRate : sourceRate_;
+    run.conditions = history.conditions;
     if (run.validTicks == 0) return run;
     run.frequency = history.analysis ? history.analysis->frequency : *history.frequencies.median();
     run.cents = CentsFromNominal(*run.frequency, number);

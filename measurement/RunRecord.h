@@ -19,6 +19,16 @@
 
 namespace ws {
 
+// What a tonewheel was measured with: the input device, the sliders that scale its reading and
+// the calibration they held.
+struct TonewheelConditions {
+    QString device;         // as the device menu names it
+    double inputGain = 0.0; // "Input Gain"
+    double fineCal = 0.0;   // "Fine Calib."
+    QString calibration;    // CalibrationText while the sliders held it, else empty
+    bool operator==(const TonewheelConditions&) const = default;
+};
+
 // One tonewheel's record, summed up over the valid ticks that measured it.
 struct TonewheelRun {
     int validTicks = 0;
@@ -29,6 +39,7 @@ struct TonewheelRun {
     int longestStretch = 0;           // samples, of the longest steady stretch collected (up to 1.5 s)
     // Of the longest steady stretch of 0.5 s or more; none when every stretch was shorter.
     std::optional<ToneAnalysis> analysis;
+    std::optional<TonewheelConditions> conditions;  // of its latest valid tick; none when not told
 };
 
 // Valid ticks of one tonewheel in a row form a steady stretch: the samples each tick newly
@@ -43,6 +54,7 @@ public:
         int longestStretch = 0;
         std::optional<ToneAnalysis> analysis;
         int sourceRate = 0;  // the lowest rate its valid ticks were recorded at; 0: none yet
+        std::optional<TonewheelConditions> conditions = std::nullopt;  // of its latest valid tick
         // Bytes held, the object included.
         size_t heldBytes() const;
     };
@@ -83,6 +95,8 @@ public:
     // it empty. A new rate ends the stretch being collected. 44100 until set.
     void setSourceRate(int rate);
     int sourceRate() const { return sourceRate_; }
+    // What the following ticks are measured with; none until told.
+    void setConditions(const TonewheelConditions& conditions) { conditions_ = conditions; }
 
     // Tonewheel 1 to 91; any other number gives an empty record.
     TonewheelRun tonewheel(int number) const;
@@ -127,6 +141,7 @@ private:
     Stretch finished_;
     std::unique_ptr<SteadyToneAnalyser> analyser_;
     int sourceRate_ = kSampleRate;
+    std::optional<TonewheelConditions> conditions_;
 };
 
 // Whether a sample reaches 99 % of the input's full scale, which lies at 32768 x volume.

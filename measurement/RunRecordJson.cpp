@@ -25,6 +25,11 @@ const QString kLeakageFrom = QStringLiteral("leakageFrom");
 const QString kNotResolved = QStringLiteral("notResolved");
 // Added later: a file without them reads as a recording at 44100 without hum or partners.
 const QString kSourceRate = QStringLiteral("sourceRate");
+const QString kConditions = QStringLiteral("conditions");
+const QString kDevice = QStringLiteral("device");
+const QString kInputGain = QStringLiteral("inputGain");
+const QString kFineCal = QStringLiteral("fineCal");
+const QString kCalibration = QStringLiteral("calibration");
 const QString kBeyondRecording = QStringLiteral("beyondRecording");
 const QString kHarmonicPartners = QStringLiteral("harmonicPartners");
 const QString kLeakageBelowDb = QStringLiteral("leakageBelowDb");
@@ -214,6 +219,9 @@ QJsonObject RunRecordToJson(const RunRecord& record) {
                               {kSourceRate, history.sourceRate}};
         if (!history.frequencies.bins().empty()) tonewheel.insert(kFrequencyBins, binsText(history.frequencies.bins()));
         if (history.analysis) tonewheel.insert(kAnalysis, analysisJson(*history.analysis));
+        if (const auto& c = history.conditions)
+            tonewheel.insert(kConditions, QJsonObject{{kDevice, c->device}, {kInputGain, c->inputGain}, {kFineCal, c->fineCal},
+                                                      {kCalibration, c->calibration}});
         tonewheels.append(tonewheel);
     }
     return QJsonObject{{kTonewheels, tonewheels}, {kSourceRate, record.sourceRate()}};
@@ -244,6 +252,14 @@ std::optional<RunRecord> RunRecordFromJson(const QJsonObject& object) {
         if (tonewheel.contains(kAnalysis)) {
             history.analysis = readAnalysis(tonewheel.value(kAnalysis).toObject());
             if (!history.analysis) return std::nullopt;
+        }
+        if (tonewheel.contains(kConditions)) {
+            const QJsonObject c = tonewheel.value(kConditions).toObject();
+            if (!c.value(kDevice).isString() || !c.value(kInputGain).isDouble() || !c.value(kFineCal).isDouble() ||
+                !c.value(kCalibration).isString())
+                return std::nullopt;
+            history.conditions = TonewheelConditions{c.value(kDevice).toString(), c.value(kInputGain).toDouble(),
+                                                     c.value(kFineCal).toDouble(), c.value(kCalibration).toString()};
         }
         record.setHistory(number, history);
     }

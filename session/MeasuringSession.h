@@ -72,6 +72,8 @@ public:
     const LevelTable& table() const { return table_; }
     TableDocument& document() { return document_; }
     const RunRecord& runRecord() const { return run_; }
+    // What the following valid ticks are measured with, kept in the run record per tonewheel.
+    void setMeasuringConditions(const TonewheelConditions& conditions) { run_.setConditions(conditions); }
     AudioCapture& capture() { return capture_; }
     GraphEditing& editing() { return editing_; }
     const GraphGeometry& geometry() const { return geometry_; }

@@ -16,6 +16,9 @@ PrintDate FormatPrintDate(const QDateTime& moment) {
 
 QString FormatConditionsLine(const MeasuringConditions& conditions) {
     const auto number = [](double value) { return FormatFloat(u"##0.##", value); };
+    if (!conditions.measured.isEmpty())
+        return QStringLiteral("Table: %1  Rec Shift: %2 %  %3")
+            .arg(QFileInfo(conditions.tableFile).fileName(), number(conditions.recShift), conditions.measured);
     const QString line = QStringLiteral("Table: %1  Input Gain: %2  Fine Calib.: %3  Rec Shift: %4 %")
                              .arg(QFileInfo(conditions.tableFile).fileName(), number(conditions.inputGain), number(conditions.fineCal),
                                   number(conditions.recShift));

@@ -23,10 +23,14 @@ struct MeasuringConditions {
     double fineCal = 0.0;     // "Fine Calib."
     double recShift = 0.0;    // "Rec Shift", per cent
     QString calibration = {};  // "calibrated 17 Dec 2026 against 100.0 mV pp", or empty
+    // What the rows were measured with (MeasuredConditionsText); when not empty it stands in
+    // place of the sliders and calibration, which then tell nothing of the rows.
+    QString measured = {};
 };
 
 // "Table: Vireo_Analyzer_data.vra  Input Gain: 100  Fine Calib.: 10  Rec Shift: 0 %": the table
-// file by its name without the folder; the calibration after it, when there is one.
+// file by its name without the folder; the calibration after it, when there is one. With
+// measured: "Table: B3.vra  Rec Shift: 0 %  " followed by it.
 QString FormatConditionsLine(const MeasuringConditions& conditions);
 
 }  // namespace ws

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <string>
 
@@ -38,6 +39,32 @@ public:
             problem_ = "pulseaudio is not installed";
             return;
         }
+        start();
+    }
+    ~PrivateSoundServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGCONT);
+            ::kill(pid_, SIGTERM);
+        }
+        for (const auto& [name, value, set] : saved_)
+            if (set) qputenv(name, value);
+            else qunsetenv(name);
+    }
+    // Ends the daemon and waits until it has gone.
+    void end() {
+        ::kill(pid_, SIGCONT);
+        ::kill(pid_, SIGTERM);
+        for (int waited = 0; ::kill(pid_, 0) == 0 && waited < 5000; waited += 20) QThread::msleep(20);
+        pid_ = 0;
+    }
+    // Starts it again after end(); false when it does not come back.
+    bool startAgain() {
+        start();
+        return problem_.empty();
+    }
+
+private:
+    void start() {
         QProcess daemon;
         daemon.start(QStringLiteral("pulseaudio"), {"--start", "-n", "-F", "/dev/null", "--exit-idle-time=-1",
                                                     "--load=module-null-sink sink_name=probe", "--load=module-native-protocol-unix"});
@@ -49,15 +76,8 @@ public:
         if (pidFile.open(QIODevice::ReadOnly)) pid_ = pidFile.readAll().trimmed().toInt();
         if (pid_ <= 0) problem_ = "the PulseAudio daemon left no pid file";
     }
-    ~PrivateSoundServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGCONT);
-            ::kill(pid_, SIGTERM);
-        }
-        for (const auto& [name, value, set] : saved_)
-            if (set) qputenv(name, value);
-            else qunsetenv(name);
-    }
+
+public:
     // A folder of the test's own beside the daemon's.
     QString path(const QString& name) const { return dir_.filePath(name); }
     // Why no daemon runs; empty when one does.

@@ -39,7 +39,12 @@ void ValueSlider::setValueText(const QString& mask, const QString& unit) {
     update();
 }
 
-QString ValueSlider::valueText() const { return FormatFloat(mask_, value_) + QLatin1Char(' ') + unit_; }
+QString ValueSlider::valueText() const {
+    // A mask of "#" writes nothing for a value that rounds to zero; a slider still shows its value.
+    QString number = FormatFloat(mask_, value_);
+    if (number.isEmpty() || number == QLatin1String("-")) number = QStringLiteral("0");
+    return number + QLatin1Char(' ') + unit_;
+}
 
 void ValueSlider::setRange(double minimum, double maximum) {
     minimum_ = minimum;

@@ -9,6 +9,7 @@
 #include "measurement/audio/RecordingEngine.h"
 #include "measurement/audio/RecordingFile.h"
 #include "measurement/audio/SimulatedGenerator.h"
+#include "measurement/audio/SoundServerSources.h"
 
 namespace ws {
 
@@ -54,7 +55,8 @@ std::unique_ptr<AudioLibrary> createRecordingEngine(const AudioDeviceOptions& op
     if (options.demo)
         devices.push_back(std::make_unique<PacedDevice>(SimulatedGeneratorName(), std::make_unique<SimulatedGenerator>()));
     for (auto& replay : ReplayDevices(options.replayFiles, notifier)) devices.push_back(std::move(replay));
-    auto engine = std::make_unique<RecordingEngine>(std::move(devices), &std::chrono::steady_clock::now, &ListPortAudioDevicesLater);
+    auto engine = std::make_unique<RecordingEngine>(std::move(devices), &std::chrono::steady_clock::now, &ListPortAudioDevicesLater,
+                                                     std::make_unique<SoundServerWatch>());
     engine->waitForDeviceList(options.waitForDevices);
     return engine;
 }

@@ -37,8 +37,10 @@ QString DeviceHint(const AudioDeviceInfo& info);
 // is reported through notifier and left out.
 std::vector<std::unique_ptr<DeviceSource>> ReplayDevices(const QStringList& files, Notifier& notifier);
 
-// The engine with, in this order: every PortAudio device that can record (the sound-server
-// devices "default", "pulse" and "pipewire" first, raw "hw:" devices last), then the simulated
+// The engine with, in this order: the sources of a sound server that speaks PulseAudio's
+// protocol, when one runs (inputs, then monitors), followed as they come and go; every PortAudio
+// device that can record (the sound-server devices "default", "pulse" and "pipewire" first, raw
+// "hw:" devices last), then the simulated
 // generator, then the replayed recordings in their order, one device per channel. A recording
 // that cannot be replayed is reported through notifier and left out. Call on the user-interface thread, after
 // the environment (HOME, ALSA and PulseAudio settings) is final.

@@ -59,6 +59,7 @@ enum class DeviceListState {
 
 struct AudioDeviceInfo {
     QString name;        // as the device's driver names it
+    QString id;          // DeviceSource::id: what the device is remembered by
     int sampleRate = 0;  // the rate it runs at, or ran at when it last recorded; 0 while not known
     QString notice;      // DeviceSource::notice: for its hint, beside the rate
 };

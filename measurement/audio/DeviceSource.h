@@ -38,6 +38,9 @@ class DeviceSource {
 public:
     virtual ~DeviceSource() = default;
     virtual QString name() const = 0;
+    // The name the device is remembered by: one that stays when the device is unplugged and
+    // plugged in again (a sound server's name of its source); the shown name where it has none.
+    virtual QString id() const { return name(); }
     // The rate the device runs at, or ran at when it last recorded; 0 while that is not known
     // (a device that has not recorded yet). Any thread.
     virtual int sampleRate() const { return kSampleRate; }
@@ -70,6 +73,18 @@ public:
     virtual bool answered() const = 0;
     // The devices, in the order to number them; once, after answered. User-interface thread.
     virtual std::vector<std::unique_ptr<DeviceSource>> take() = 0;
+};
+
+// Devices that come and go by themselves and say so (a sound server's sources).
+class DeviceWatch {
+public:
+    virtual ~DeviceWatch() = default;
+    // Grows whenever the devices changed. Any thread.
+    virtual int generation() const = 0;
+    // The first list has come, or it is known that none will for now. Any thread.
+    virtual bool settled() const = 0;
+    // The devices now, in the order to number them. User-interface thread.
+    virtual std::vector<std::unique_ptr<DeviceSource>> devices() = 0;
 };
 
 }  // namespace ws

@@ -11,10 +11,12 @@ constexpr int kDataBytes = 8192;            // 4096 samples of 2 bytes, 2048 mag
 
 }  // namespace
 
-RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices, Clock clock, DeviceLister lister)
-    : lister_(std::move(lister)), clock_(std::move(clock)) {
+RecordingEngine::RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices, Clock clock, DeviceLister lister,
+                                 std::unique_ptr<DeviceWatch> watch)
+    : lister_(std::move(lister)), watch_(std::move(watch)), clock_(std::move(clock)) {
     devices_.reserve(devices.size());
     for (auto& source : devices) devices_.push_back(Device{std::move(source)});
+    if (watch_) takeWatched();
     if (lister_) startListing();
 }
 
@@ -23,35 +25,82 @@ void RecordingEngine::startListing() {
     listingSince_ = std::chrono::steady_clock::now();
 }
 
+const DeviceSource* RecordingEngine::sourceOf(int device) const {
+    return isDevice(device) ? devices_[static_cast<std::size_t>(device)].source.get() : nullptr;
+}
+
+void RecordingEngine::replaceDevices(std::size_t first, std::size_t count, std::vector<Device> found,
+                                     const DeviceSource* recording, const DeviceSource* current) {
+    std::vector<Device> devices;
+    devices.reserve(devices_.size() - count + found.size());
+    for (std::size_t i = 0; i < first; ++i) devices.push_back(std::move(devices_[i]));
+    for (Device& device : found) devices.push_back(std::move(device));
+    for (std::size_t i = first + count; i < devices_.size(); ++i) devices.push_back(std::move(devices_[i]));
+    devices_ = std::move(devices);
+    const auto numberOf = [this](const DeviceSource* source) {
+        for (std::size_t i = 0; i < devices_.size(); ++i)
+            if (devices_[i].source.get() == source) return static_cast<int>(i);
+        return -1;
+    };
+    recording_ = recording != nullptr ? numberOf(recording) : -1;
+    current_ = current != nullptr ? numberOf(current) : -1;
+    if (recording_ < 0) channel_ = 0;
+    ++listChanges_;
+}
+
 void RecordingEngine::takeListing() {
     std::vector<std::unique_ptr<DeviceSource>> found = listing_->take();
     listing_.reset();
-    const auto renumbered = [&](int device) {
-        if (device < 0) return -1;
-        if (static_cast<std::size_t>(device) < systemDevices_) return -1;
-        return device - static_cast<int>(systemDevices_) + static_cast<int>(found.size());
-    };
-    // No system device records while a listing runs (recordStart refuses it).
-    recording_ = renumbered(recording_);
-    current_ = renumbered(current_);
     std::vector<Device> devices;
-    devices.reserve(found.size() + devices_.size() - systemDevices_);
+    devices.reserve(found.size());
     for (auto& source : found) devices.push_back(Device{std::move(source)});
-    for (std::size_t i = systemDevices_; i < devices_.size(); ++i) devices.push_back(std::move(devices_[i]));
-    systemDevices_ = found.size();
-    devices_ = std::move(devices);
-    ++listChanges_;
+    // No system device records while a listing runs (recordStart refuses it).
+    const std::size_t count = devices.size();
+    replaceDevices(watchedDevices_, systemDevices_, std::move(devices), sourceOf(recording_), sourceOf(current_));
+    systemDevices_ = count;
+}
+
+void RecordingEngine::takeWatched() {
+    watchGeneration_ = watch_->generation();
+    const DeviceSource* recording = sourceOf(recording_);
+    const DeviceSource* current = sourceOf(current_);
+    std::vector<Device> devices;
+    for (auto& source : watch_->devices()) {
+        Device device{std::move(source)};
+        for (std::size_t i = 0; i < watchedDevices_; ++i) {
+            Device& before = devices_[i];
+            if (before.source && before.source->id() == device.source->id() && before.source->name() == device.source->name()) {
+                device = std::move(before);
+                break;
+            }
+        }
+        devices.push_back(std::move(device));
+    }
+    // A source that went away ends its recording; the device is gone with it. (Those kept were
+    // moved out above.)
+    if (recording_ >= 0 && static_cast<std::size_t>(recording_) < watchedDevices_ && devices_[static_cast<std::size_t>(recording_)].source) {
+        stopRecording();
+        recording = nullptr;
+    }
+    const std::size_t count = devices.size();
+    replaceDevices(0, watchedDevices_, std::move(devices), recording, current);
+    watchedDevices_ = count;
+}
+
+bool RecordingEngine::isSystemDevice(int device) const {
+    return device >= static_cast<int>(watchedDevices_) && device < static_cast<int>(watchedDevices_ + systemDevices_);
 }
 
 bool RecordingEngine::recordDevicesRefresh() {
     if (!lister_ || listing_) return false;
-    if (recording_ >= 0 && static_cast<std::size_t>(recording_) < systemDevices_) return false;
+    if (isSystemDevice(recording_)) return false;
     startListing();
     return true;
 }
 
 DeviceListState RecordingEngine::recordDeviceList(int& changes) {
     if (listing_ && listing_->answered()) takeListing();
+    if (watch_ && watch_->generation() != watchGeneration_) takeWatched();
     changes = listChanges_;
     if (!listing_) return DeviceListState::Current;
     return std::chrono::steady_clock::now() - listingSince_ > kDeviceCallLimit ? DeviceListState::NotAnswering : DeviceListState::Reading;
@@ -59,8 +108,10 @@ DeviceListState RecordingEngine::recordDeviceList(int& changes) {
 
 void RecordingEngine::waitForDeviceList(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
-    while (listing_ && !listing_->answered() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto waiting = [this] { return (listing_ && !listing_->answered()) || (watch_ && !watch_->settled()); };
+    while (waiting() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (listing_ && listing_->answered()) takeListing();
+    if (watch_ && watch_->generation() != watchGeneration_) takeWatched();
 }
 
 RecordingEngine::~RecordingEngine() { stopRecording(); }
@@ -91,6 +142,7 @@ bool RecordingEngine::recordDeviceInfo(int device, AudioDeviceInfo& info) {
     if (!isDevice(device)) return fail(kAudioErrorNoDevice);
     const DeviceSource& source = *devices_[static_cast<std::size_t>(device)].source;
     info.name = source.name();
+    info.id = source.id();
     info.sampleRate = source.sampleRate();
     info.notice = source.notice();
     return true;
@@ -128,7 +180,7 @@ std::uint32_t RecordingEngine::recordStart(int sampleRate, int channels, std::ui
     if (current_ < 0) return fail(kAudioErrorNotInitialised);
     if (sampleRate != kSampleRate || channels != kRecordChannels || flags != kRecordFlags) return fail(kAudioErrorFormat);
     // A listing under way ends the PortAudio session the system devices belong to.
-    if (listing_ && static_cast<std::size_t>(current_) < systemDevices_) return fail(kAudioErrorListing);
+    if (listing_ && isSystemDevice(current_)) return fail(kAudioErrorListing);
     stopRecording();
     Device& device = devices_[static_cast<std::size_t>(current_)];
     ring_.reset();

@@ -33,9 +33,12 @@ public:
     using DeviceLister = std::function<std::shared_ptr<DeviceListing>()>;
     // The devices in the order the library numbers them (0, 1, ...). clock tells the time that
     // stalls are measured in. lister, when given, lists the system's devices, which come before
-    // devices; it is asked at once, and again by recordDevicesRefresh.
+    // devices; it is asked at once, and again by recordDevicesRefresh. watch, when given, tells
+    // the sound server's sources, which come first of all, and are taken anew whenever it has
+    // changed (recordDeviceList).
     explicit RecordingEngine(std::vector<std::unique_ptr<DeviceSource>> devices,
-                             Clock clock = &std::chrono::steady_clock::now, DeviceLister lister = {});
+                             Clock clock = &std::chrono::steady_clock::now, DeviceLister lister = {},
+                             std::unique_ptr<DeviceWatch> watch = {});
     // Stops the recording.
     ~RecordingEngine() override;
     RecordingEngine(const RecordingEngine&) = delete;
@@ -85,10 +88,22 @@ private:
     void startListing();
     // Puts the listed system devices in place of the earlier ones.
     void takeListing();
+    // Puts the watch's devices in place of the earlier ones; a device that is still there keeps
+    // its place in the engine (and its recording), one that went is stopped.
+    void takeWatched();
+    // Puts found in place of count devices from first; the recording and current devices are
+    // followed to their new numbers, or become none when they were replaced.
+    void replaceDevices(std::size_t first, std::size_t count, std::vector<Device> found, const DeviceSource* recording,
+                        const DeviceSource* current);
+    const DeviceSource* sourceOf(int device) const;
+    bool isSystemDevice(int device) const;
 
     std::vector<Device> devices_;
     DeviceLister lister_;
-    std::size_t systemDevices_ = 0;             // the first devices_, those lister_ found
+    std::unique_ptr<DeviceWatch> watch_;
+    int watchGeneration_ = 0;
+    std::size_t watchedDevices_ = 0;            // the first devices_, those watch_ tells
+    std::size_t systemDevices_ = 0;             // the devices_ after them, those lister_ found
     std::shared_ptr<DeviceListing> listing_;    // under way
     std::chrono::steady_clock::time_point listingSince_;
     int listChanges_ = 0;

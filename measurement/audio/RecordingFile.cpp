@@ -99,11 +99,15 @@ bool LogTellsDataCutShort(SNDFILE* file) {
     return false;
 }
 
-// "3:05" for frames at rate.
+}  // namespace
+
 QString MinutesAndSeconds(std::int64_t frames, int rate) {
     const std::int64_t seconds = frames / rate;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString minutesAndSeconds = QStringLiteral("%1:%2").arg(seconds / 60 % 60, seconds >= 3600 ? 2 : 1, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds >= 3600 ? QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds) : minutesAndSeconds;
 }
+
+namespace {
 
 QString RateRefusal(const QString& shown, long long rate) {
     return QStringLiteral("The recording %1 has %2 samples per second. Recordings from %3 to %4 samples per second can be measured.")

@@ -18,6 +18,9 @@ struct sf_private_tag;
 
 namespace ws {
 
+// "3:05" for frames at rate, "6:45:47" from an hour on.
+QString MinutesAndSeconds(std::int64_t frames, int rate);
+
 class RecordingFile final : public SampleGenerator {
 public:
     // Opens channel (0 = the first) of path for reading. Null, with a message for the user in

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QApplication>
 #include <QTest>
@@ -17,7 +18,7 @@ namespace ws {
 namespace {
 
 // Every field and button of the calibration dialog has an access key of its own, and Alt with it
-// takes the keys there: the fields get the focus, Close closes.
+// takes the keys there: the fields get the focus, Cancel closes.
 TEST(CalibrationDialogKeysTest, EachFieldAndButtonHasItsOwnAccessKey) {
     RecordingNotifier notifier;
     CalibrationControls controls{[](CalibrationBlock&) { return false; }, [] { return CalibrationSliders{100, 10}; },
@@ -39,7 +40,7 @@ TEST(CalibrationDialogKeysTest, EachFieldAndButtonHasItsOwnAccessKey) {
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         if (label->buddy() != nullptr && label->buddy()->focusPolicy() != Qt::NoFocus) take(label->text());
 
-    auto* level = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("CalibrationLevel"));
+    auto* level = dialog.findChild<QLineEdit*>(QStringLiteral("CalibrationLevel"));
     auto* unit = dialog.findChild<QComboBox*>(QStringLiteral("CalibrationUnit"));
     ASSERT_NE(level, nullptr);
     ASSERT_NE(unit, nullptr);
@@ -51,7 +52,7 @@ TEST(CalibrationDialogKeysTest, EachFieldAndButtonHasItsOwnAccessKey) {
         QTest::keyClick(&dialog, field.key, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), field.focus) << field.focus->objectName().toStdString();
     }
-    EXPECT_EQ(keys.size(), 4) << "Known level, Given as, Measure, Close";
+    EXPECT_EQ(keys.size(), 5) << "Known level, Given as, Measure, OK, Cancel";
     // A button's access key clicks it the way a click shows, a moment later.
     QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTimer>
+#include <QApplication>
 #include <QDate>
 #include <QFile>
 #include <QLabel>
@@ -130,6 +132,18 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
     const bool analysed = std::any_of(lines.begin() + 1, lines.begin() + 4, [](const QString& line) { return !line.section(',', 3, 3).isEmpty(); });
     EXPECT_TRUE(analysed) << lines[1].toStdString() << "\n" << lines[2].toStdString() << "\n" << lines[3].toStdString();
     EXPECT_EQ(lines[60], "60,B5,0,,,0,,,,,,,,,,,,,,not-measured,,,,,");
+
+    // Printouts and reports state what the rows were measured with, not the sliders as they
+    // stand when printing; and say so when rows differ.
+    const QString measuredWith = QStringLiteral("Measured with %1, Input Gain 100, Fine Calib. 10").arg(SimulatedGeneratorName());
+    EXPECT_TRUE(window->tableWindow()->PrintConditions().endsWith(measuredWith)) << window->tableWindow()->PrintConditions().toStdString();
+    window->SliderFineCal->setValue(5.0);
+    window->SliderLevel->setValue(66.67);
+    EXPECT_TRUE(window->tableWindow()->PrintConditions().endsWith(measuredWith)) << "moved after measuring";
+    QTest::qWait(1500);
+    const QString mixed = window->tableWindow()->PrintConditions();
+    EXPECT_TRUE(mixed.contains(QStringLiteral("Rows measured under different conditions: 1-")) && mixed.contains("Input Gain 66.67, Fine Calib. 5"))
+        << mixed.toStdString();
     window->tableWindow()->ClearLevels1->trigger();
     EXPECT_EQ(window->tableWindow()->LabelMeasured->text(), "0 of 91 measured; missing 1-91") << "a new run begins";
 
@@ -151,6 +165,28 @@ TEST_F(MainWindowDemoTest, MeasuresTheSimulatedGeneratorFromEndToEnd) {
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isChecked());
     EXPECT_FALSE(window->AbRockerSwitchStop->isChecked());
+    EXPECT_TRUE(window->TimerRefresh.isActive());
+}
+
+// The calibration sine is no tonewheel: while the dialog is open no tick measures it into the
+// table or the run's record; afterwards measuring goes on.
+TEST_F(MainWindowDemoTest, NoTickMeasuresWhileTheCalibrationDialogIsOpen) {
+    auto window = start(demo());
+    simulatedDevice(*window)->trigger();
+    ASSERT_TRUE(window->TimerRefresh.isActive());
+    bool tickingMeanwhile = true;
+    QString before, after;
+    QTimer::singleShot(0, window.get(), [&] {
+        before = window->table().cell(ColLevel, 1);
+        tickingMeanwhile = window->TimerRefresh.isActive();
+        QTest::qWait(1500);  // the generator sounds tonewheel 1 meanwhile
+        after = window->table().cell(ColLevel, 1);
+        QApplication::activeModalWidget()->close();
+    });
+    window->CalibrateInput1Click();
+    EXPECT_FALSE(tickingMeanwhile);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(window->runRecord().measuredCount(), 0);
     EXPECT_TRUE(window->TimerRefresh.isActive());
 }
 

@@ -50,8 +50,10 @@ TEST(ValueSliderTest, ShowsItsValueByMaskAndUnit) {
     } const cases[] = {
         {"###", 0.000001, 125, 100, "100 %"},
         {"###", 0.000001, 125, 80.5, "81 %"},
-        {"###", 0.000001, 125, 0, " %"},  // held at the minimum, which the mask writes as nothing
+        {"###", 0.000001, 125, 0, "0 %"},  // held at the minimum, which the mask alone writes as nothing
         {"###", -25, 25, 10, "10 %"},
+        {"###", -25, 25, 0, "0 %"},  // Fine Calib. at 0
+        {"###", -25, 25, -0.3, "0 %"},
         {"##0", -50, 50, -12, "-12 %"},
         {"##0", -50, 50, 0, "0 %"},
         {"##0", -50, 50, 75, "50 %"},  // clamped to the range

@@ -26,6 +26,8 @@ TEST(BurstySourceTest, BurstsSecondsApartKeepMeasuring) {
     pactl.start(QStringLiteral("pactl"), {"load-module", "module-sine-source", "source_name=sine", "rate=44100", "frequency=440"});
     if (!pactl.waitForFinished(10000) || pactl.exitCode() != 0) GTEST_SKIP() << "no module-sine-source: " << pactl.readAllStandardError().toStdString();
     qputenv("PULSE_SOURCE", "sine");  // the server's destructor puts the variable back
+    // The server's new source is listed before the ALSA devices: "pulse" has moved.
+    ASSERT_EQ(PulseProblem(server, pulse), "");
 
     RecordingNotifier notifier;
     auto library = createRecordingEngine({}, notifier);

@@ -152,6 +152,8 @@ TEST_F(CaptureStepTest, FailedLevelStopsCaptureWithAMessage) {
         stop.on = false;
         notifier.messages.clear();
         state.InputLevel = 2000;
+        state.LevelValid = true;
+        state.MeasuredFrequency = 440.0;
         deliver(sine(2000, 100), failure);
         step.CaptureAndDrawScope(canvas, 258, 180);
         ASSERT_EQ(notifier.messages.size(), 1u);
@@ -159,9 +161,13 @@ TEST_F(CaptureStepTest, FailedLevelStopsCaptureWithAMessage) {
         EXPECT_FALSE(notifier.messages[0].error);
         EXPECT_TRUE(notifier.messages[0].stopOn) << "STOP is on while the message is open";
         EXPECT_TRUE(stop.on);
-        EXPECT_EQ(state.InputLevel, 2000);
-        EXPECT_FALSE(state.SignalStable) << "the samples trigger, but the tick stays unstable";
-        EXPECT_EQ(state.SampleBuffer, sine(2000, 100)) << "samples read in the same tick are used";
+        // Nothing of the last tone stays on the scope, the spectrum and the meters.
+        EXPECT_EQ(state.InputLevel, 0.0);
+        EXPECT_FALSE(state.SignalStable);
+        EXPECT_FALSE(state.LevelValid);
+        EXPECT_EQ(state.MeasuredFrequency, 0.0);
+        EXPECT_EQ(state.SampleBuffer, decltype(state.SampleBuffer){});
+        EXPECT_EQ(state.SpectrumData, decltype(state.SpectrumData){});
         ::testing::Mock::VerifyAndClearExpectations(&library);
     }
 }

@@ -173,7 +173,7 @@ TEST_F(RecordingFileTest, ALargeRecordingIsReadOnlyAsItPlays) {
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[3]->name(), "Recording: recorder.wav, channel 4");
     EXPECT_LT(opening, 1u << 20) << "bytes read before the devices were there";
-    EXPECT_TRUE(devices[0]->notice().startsWith("the header of this recording is damaged; 6087.0 s read; 0:00 of 101:26 played"))
+    EXPECT_TRUE(devices[0]->notice().startsWith("the header of this recording is damaged; 6087.0 s read; 0:00 of 1:41:26 played"))
         << devices[0]->notice().toStdString();
 
     // A second of playing reads about a second of the file (44100 frames of 8 bytes), once.
@@ -190,7 +190,7 @@ TEST_F(RecordingFileTest, ALargeRecordingIsReadOnlyAsItPlays) {
     const std::uint64_t playing = BytesRead() - beforePlaying;
     EXPECT_GE(sink.samples.load(), 44000u);
     EXPECT_LT(playing, 4u * 44100u * 8u) << "bytes read for a second of playing";
-    EXPECT_TRUE(device.notice().contains("0:01 of 101:26 played")) << device.notice().toStdString();
+    EXPECT_TRUE(device.notice().contains("0:01 of 1:41:26 played")) << device.notice().toStdString();
 }
 
 // At the designed gain (volume 0.8) and fine calibration (0.85), peak / 200 x 0.85 mV shows a

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "measurement/CaptureControls.h"
@@ -18,10 +19,10 @@ namespace {
 
 constexpr double kTickSeconds = 0.06;
 
-// The blocks a 2 s calibration reads from a sine whose amplitude at full Input Gain (recording
-// volume 1) is rawAmplitude(t) 16-bit units, t in seconds, recorded with inputGain: what the
-// ring holds after the gain, rounded and clipped to 16 bits.
-std::vector<CalibrationBlock> Measure(const std::function<double(double)>& rawAmplitude, double frequency, double inputGain) {
+// The blocks a 2 s calibration reads from a signal whose samples at the sound card are
+// signal(t), t in seconds, in 16-bit units, recorded with inputGain: the card clips to 16 bits,
+// and the recording volume applies after it.
+std::vector<CalibrationBlock> MeasureSignal(const std::function<double(double)>& signal, double inputGain) {
     std::vector<CalibrationBlock> blocks;
     const double volume = inputGain / kFullInputGain;
     for (double end = 0.5; end < 0.5 + kCalibrationSeconds; end += kTickSeconds) {
@@ -29,12 +30,19 @@ std::vector<CalibrationBlock> Measure(const std::function<double(double)>& rawAm
         const auto last = static_cast<std::int64_t>(std::lround(end * kSampleRate));
         for (std::size_t i = 0; i < block.size(); ++i) {
             const double t = static_cast<double>(last - static_cast<std::int64_t>(block.size()) + static_cast<std::int64_t>(i)) / kSampleRate;
-            const double v = rawAmplitude(t) * volume * std::sin(2.0 * std::numbers::pi * frequency * t + 0.3);
-            block[i] = static_cast<std::int16_t>(std::lround(std::clamp(v, -32768.0, 32767.0)));
+            const double atTheCard = std::round(std::clamp(signal(t), -32768.0, 32767.0));
+            block[i] = static_cast<std::int16_t>(std::lround(atTheCard * volume));
         }
         blocks.push_back(block);
     }
     return blocks;
+}
+
+double Sine(double frequency, double t) { return std::sin(2.0 * std::numbers::pi * frequency * t + 0.3); }
+
+// The same for a sine whose amplitude at full Input Gain is rawAmplitude(t).
+std::vector<CalibrationBlock> Measure(const std::function<double(double)>& rawAmplitude, double frequency, double inputGain) {
+    return MeasureSignal([&](double t) { return rawAmplitude(t) * Sine(frequency, t); }, inputGain);
 }
 
 // What the meter shows of those blocks: the mean of the ticks' readings.
@@ -89,35 +97,79 @@ TEST(InputCalibrationTest, ReadingEqualsTheKnownLevelWithinHalfAPerCent) {
 }
 
 TEST(InputCalibrationTest, RefusesWhatItCannotCalibrateWithAReason) {
-    const KnownLevel level100{100.0, KnownLevel::Unit::PeakToPeak};
     const CalibrationSliders sliders{100.0, 10.0};
+    const auto sineWith = [](double partner, double share) {
+        return MeasureSignal([=](double t) { return 10000.0 * (Sine(440.0, t) + share * Sine(partner, t)); }, 100.0);
+    };
     struct Refusal {
         const char* what;
         std::vector<CalibrationBlock> blocks;
-        KnownLevel known;
+        const char* level;  // as typed
         CalibrationSliders before;
         const char* says;
     };
+    const std::vector<CalibrationBlock> clean = Measure(Steady(10000.0), 1000.0, 100.0);
     const Refusal refusals[] = {
-        {"nothing recorded", {}, level100, sliders, "Nothing was recorded"},
-        {"silence", Measure(Steady(0.0), 1000.0, 100.0), level100, sliders, "no signal"},
-        {"hum below the noise floor", Measure(Steady(60.0), 50.0, 100.0), level100, sliders, "no signal"},
-        {"clipped", Measure(Steady(60000.0), 1000.0, 100.0), level100, sliders, "clipped"},
-        {"level swells by a tenth", Measure([](double t) { return 10000.0 * (1.0 + 0.05 * t); }, 1000.0, 100.0), level100, sliders,
+        {"nothing recorded", {}, "100", sliders, "Nothing was recorded"},
+        {"silence", Measure(Steady(0.0), 1000.0, 100.0), "100", sliders, "no signal"},
+        {"hum below the noise floor", Measure(Steady(60.0), 50.0, 100.0), "100", sliders, "no signal"},
+        {"clipped after the gain", Measure(Steady(60000.0), 1000.0, 125.0), "100", {125.0, 10.0}, "clipped at the sound card"},
+        // At the default gain the recording's peak stays 20 % below full scale.
+        {"clipped at the card at the default gain", Measure(Steady(40000.0), 440.0, 100.0), "100", sliders, "clipped at the sound card"},
+        {"clipped at the card at 30 Hz", Measure(Steady(36000.0), 30.0, 100.0), "100", sliders, "clipped at the sound card"},
+        {"two tones", sineWith(660.0, 1.0), "100", sliders, "a second tone at 660 Hz, 100.0 % of the sine"},
+        {"a tone 2 % beside it", sineWith(1234.0, 0.02), "100", sliders, "a second tone at 1234 Hz, 2.0 %"},
+        {"10 % third harmonic", sineWith(1320.0, 0.1), "100", sliders, "its harmonics come to 10.0 %"},
+        {"20 % hum", MeasureSignal([](double t) { return 10000.0 * Sine(440.0, t) + 2000.0 * Sine(50.0, t); }, 100.0), "100", sliders,
+         "mains hum of 20.0 %"},
+        {"wobble of 3 % at 2 Hz", Measure([](double t) { return 10000.0 * (1.0 + 0.03 * std::sin(2.0 * std::numbers::pi * 2.0 * t)); }, 1000.0, 100.0),
+         "100", sliders, "its level moved by"},
+        {"level swells by a tenth", Measure([](double t) { return 10000.0 * (1.0 + 0.05 * t); }, 1000.0, 100.0), "100", sliders,
          "not steady"},
-        {"10 kHz", Measure(Steady(10000.0), 10000.0, 100.0), level100, sliders, "outside 30 Hz to 6 kHz"},
-        {"15 Hz", Measure(Steady(10000.0), 15.0, 100.0), level100, sliders, "outside 30 Hz to 6 kHz"},
-        {"too weak at full gain", Measure(Steady(2000.0), 1000.0, 125.0), level100, {125.0, 10.0}, "too weak"},
-        {"beyond the scale", Measure(Steady(10000.0), 1000.0, 100.0), {500.0, KnownLevel::Unit::PeakToPeak}, sliders, "without clipping"},
-        {"level 0 entered", Measure(Steady(10000.0), 1000.0, 100.0), {0.0, KnownLevel::Unit::PeakToPeak}, sliders, "above 0"},
-        {"level not a number", Measure(Steady(10000.0), 1000.0, 100.0), {std::nan(""), KnownLevel::Unit::Rms}, sliders, "above 0"},
+        {"10 kHz", Measure(Steady(10000.0), 10000.0, 100.0), "100", sliders, "outside 30 Hz to 6 kHz"},
+        {"15 Hz", Measure(Steady(10000.0), 15.0, 100.0), "100", sliders, "outside 30 Hz to 6 kHz"},
+        {"too weak at full gain", Measure(Steady(2000.0), 1000.0, 125.0), "100", {125.0, 10.0}, "too weak"},
+        {"beyond the scale", clean, "500", sliders, "without clipping"},
+        {"level 0 typed", clean, "0", sliders, "The known level \"0\" is not a level: enter a number of mV from 0.1 to 1000."},
+        {"level not a number", clean, "abc", sliders, "The known level \"abc\" is not a level"},
+        {"level negative", clean, "-20", sliders, "is not a level"},
+        {"level beyond the range", clean, "1e6", sliders, "is not a level"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
-        const CalibrationOutcome outcome = CalibrateInput(r.blocks, r.known, r.before);
-        EXPECT_FALSE(outcome.sliders);
-        EXPECT_TRUE(outcome.refusal.contains(QLatin1String(r.says), Qt::CaseInsensitive)) << outcome.refusal.toStdString();
+        QString refusal;
+        const std::optional<KnownLevel> known = ReadKnownLevel(QString::fromLatin1(r.level), KnownLevel::Unit::PeakToPeak, refusal);
+        if (known) {
+            const CalibrationOutcome outcome = CalibrateInput(r.blocks, *known, r.before);
+            EXPECT_FALSE(outcome.sliders);
+            refusal = outcome.refusal;
+        }
+        EXPECT_TRUE(refusal.contains(QLatin1String(r.says), Qt::CaseInsensitive)) << refusal.toStdString();
     }
+}
+
+// Just below each limit a calibration goes through: the limits refuse what is wrong, not a sine
+// that is good enough.
+TEST(InputCalibrationTest, TakesASineWithinEachLimit) {
+    const CalibrationSliders sliders{100.0, 10.0};
+    const struct {
+        const char* what;
+        std::vector<CalibrationBlock> blocks;
+    } accepted[] = {
+        {"0.5 % third harmonic", MeasureSignal([](double t) { return 10000.0 * (Sine(440.0, t) + 0.005 * Sine(1320.0, t)); }, 100.0)},
+        {"0.5 % hum", MeasureSignal([](double t) { return 10000.0 * Sine(440.0, t) + 50.0 * Sine(50.0, t); }, 100.0)},
+        {"full scale at the card less a little", Measure(Steady(32000.0), 440.0, 100.0)},
+        {"a sine at 30 Hz", Measure(Steady(6000.0), 30.0, 100.0)},
+    };
+    for (const auto& a : accepted) {
+        SCOPED_TRACE(a.what);
+        const CalibrationOutcome outcome = CalibrateInput(a.blocks, {20.0, KnownLevel::Unit::PeakToPeak}, sliders);
+        EXPECT_TRUE(outcome.sliders) << outcome.refusal.toStdString();
+    }
+    QString refusal;
+    const std::optional<KnownLevel> rms = ReadKnownLevel(QStringLiteral(" 35.4 mV rms "), KnownLevel::Unit::PeakToPeak, refusal);
+    ASSERT_TRUE(rms);
+    EXPECT_EQ(rms->text(), "35.4 mV RMS");
 }
 
 TEST(InputCalibrationTest, NamesTheDateAndTheLevelItWasCalibratedAgainst) {

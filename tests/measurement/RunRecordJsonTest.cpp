@@ -35,7 +35,7 @@ RunRecord sampleRun() {
     RunRecord run;
     run.setSourceRate(11025);
     run.setHistory(1, {{32.703195662574829, 100.0 / 3.0, 32.7 + 1e-12}, false, 22050, std::nullopt});
-    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000});
+    run.setHistory(45, {{440.0}, true, 66150, sampleAnalysis(), 8000, TonewheelConditions{"Monitor of Null Output", 87.5, -3.25, "calibrated 17 Dec 2026 against 100.0 mV pp"}});
     run.setHistory(91, {{}, true, 0, std::nullopt});  // clipped before any valid tick
     FrequencyTally binned;  // more readings than are kept exactly
     for (int i = 0; i < 200; ++i) binned.add(523.25 * std::exp2(0.013 * (i % 29) / 1200.0));
@@ -80,6 +80,9 @@ TEST(RunRecordJsonTest, ReadingsBinsAndAnalysisReadBackExactlyThroughTheFileText
     ASSERT_FALSE(back->history(60).frequencies.bins().empty());
     EXPECT_EQ(back->tonewheel(60).validTicks, 200);
     EXPECT_EQ(back->tonewheel(60).frequency, run.tonewheel(60).frequency);
+    EXPECT_EQ(back->tonewheel(45).conditions, run.tonewheel(45).conditions);
+    EXPECT_TRUE(back->tonewheel(45).conditions);
+    EXPECT_FALSE(back->tonewheel(1).conditions);
 }
 
 TEST(RunRecordJsonTest, WhatIsNoRecordIsRefused) {

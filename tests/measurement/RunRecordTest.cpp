@@ -5,9 +5,11 @@
 #include <numbers>
 #include <vector>
 
+#include "measurement/MeasuredConditions.h"
 #include "measurement/RunRecord.h"
 #include "measurement/TonewheelRanges.h"
 #include "measurement/Tonewheels.h"
+#include "table/PrintDate.h"
 #include "tests/PlantedTones.h"
 
 namespace ws {
@@ -145,6 +147,34 @@ TEST_F(RunRecordTest, RecordKeepsMediansClippingAndTicksPerTonewheel) {
         record.addValidTick(state, 1.0);
     }
     EXPECT_EQ(MeasuredStatusText(record), "91 of 91 measured");
+}
+
+// Each tonewheel keeps what it was last measured with; a printout states it, and says when rows
+// differ, whatever the sliders show by then.
+TEST_F(RunRecordTest, EachTonewheelKeepsTheConditionsItWasMeasuredWith) {
+    const TonewheelConditions pulse{"pulse", 100.0, 25.0, "calibrated 17 Dec 2026 against 50.0 mV pp"};
+    const TonewheelConditions usb{"USB Audio", 66.67, 10.0, ""};
+    const auto measure = [&](int tonewheel) {
+        state.DetectedTonewheel = tonewheel;
+        record.addValidTick(state, 1.0);
+    };
+    measure(3);
+    EXPECT_FALSE(record.tonewheel(3).conditions) << "not told";
+    EXPECT_EQ(MeasuredConditionsText(record), "");
+    record.setConditions(pulse);
+    for (int t : {1, 2, 3, 4, 5}) measure(t);
+    EXPECT_EQ(record.tonewheel(3).conditions, pulse);
+    EXPECT_EQ(MeasuredConditionsText(record), "Measured with pulse, Input Gain 100, Fine Calib. 25, calibrated 17 Dec 2026 against 50.0 mV pp");
+    record.setConditions(usb);
+    for (int t : {3, 46}) measure(t);
+    EXPECT_EQ(record.tonewheel(3).conditions, usb) << "the latest measurement's";
+    EXPECT_EQ(MeasuredConditionsText(record),
+              "Rows measured under different conditions: 1-2, 4-5 with pulse, Input Gain 100, Fine Calib. 25, calibrated 17 Dec 2026 "
+              "against 50.0 mV pp; 3, 46 with USB Audio, Input Gain 66.67, Fine Calib. 10");
+    EXPECT_EQ(FormatConditionsLine({"/home/organ/B3.vra", 50.0, -3.0, 0.0, "calibrated 1 Dec 2026 against 10.0 mV RMS",
+                                    MeasuredConditionsText(record)}),
+              "Table: B3.vra  Rec Shift: 0 %  " + MeasuredConditionsText(record))
+        << "the sliders at print time say nothing of the rows";
 }
 
 // Full scale of the input lies at 32768 x the recording volume in the block.

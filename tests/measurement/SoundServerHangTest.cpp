@@ -97,11 +97,13 @@ TEST(SoundServerHangTest, AServerHungAtStartIsToldOnceAndItsDevicesComeWhenItAns
     EXPECT_TRUE(capture.ListingInputDevices());
 
     server.resume();
-    ASSERT_TRUE(pollFor(std::chrono::seconds(20), [](const InputDeviceUpdate& update) { return update.items.has_value(); }))
-        << "the devices came";
-    EXPECT_FALSE(stop.on) << "the remembered device records";
+    // The server's own sources come first, through its client library; PortAudio's listing that
+    // waited brings "pulse", which then starts.
+    ASSERT_TRUE(pollFor(std::chrono::seconds(20), [&](const InputDeviceUpdate&) { return !stop.on; })) << "the remembered device records";
     EXPECT_EQ(server.recordingStreams(), 1);
     EXPECT_EQ(notifier.messages.size(), 1u);
+    EXPECT_EQ(statusTexts.size(), 2) << "the status text does not stay";
+    EXPECT_EQ(statusTexts.back(), QStringLiteral("The sound server answers again."));
     capture.FreeLibrary();
 }
 

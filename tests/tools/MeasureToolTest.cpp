@@ -299,13 +299,27 @@ TEST_F(MeasureToolTest, CalibratesAgainstARecordingOfAKnownSine) {
     load(path("out.vra"));
     EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), 10.0, 0.1);
 
+    // The dialog's refusals of a signal that is not one steady sine, with the same words.
+    const auto writeSine = [&](const char* name, double partner, double share) {
+        std::vector<short> samples(static_cast<std::size_t>(3 * 44100));
+        for (std::size_t n = 0; n < samples.size(); ++n) {
+            const double t = static_cast<double>(n) / 44100;
+            samples[n] = static_cast<short>(std::lround(6000 * (std::sin(2 * std::numbers::pi * 1000.0 * t) + share * std::sin(2 * std::numbers::pi * partner * t))));
+        }
+        return writeWav(path(name), 44100, 1, samples);
+    };
+    ASSERT_TRUE(writeSine("harmonic.wav", 3000.0, 0.1));
+    ASSERT_TRUE(writeSine("twotones.wav", 1500.0, 0.5));
     struct Refused {
         QStringList arguments;
         const char* says;
     } const refusals[] = {
         {{"--calibrate", path("tone.wav")}, "--calibrate and --known-level go together"},
-        {{"--calibrate", path("sine.wav"), "--known-level", "loud"}, "--known-level takes a level in mV above 0"},
+        {{"--calibrate", path("sine.wav"), "--known-level", "loud"}, "The known level \"loud\" is not a level"},
+        {{"--calibrate", path("sine.wav"), "--known-level", "0"}, "The known level \"0\" is not a level"},
         {{"--calibrate", path("sine.wav"), "--known-level", "500"}, "without clipping"},
+        {{"--calibrate", path("harmonic.wav"), "--known-level", "20"}, "its harmonics come to"},
+        {{"--calibrate", path("twotones.wav"), "--known-level", "20"}, "a second tone at 1500 Hz"},
     };
     for (const Refused& r : refusals) {
         const ToolRun refused = runTool(QStringList{path("tone.wav"), "-o", path("refused.vra")} + r.arguments);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CalibrationRecording.h"
 
-#include <QRegularExpression>
 #include <cmath>
 
 #include "measurement/CaptureControls.h"
@@ -39,17 +38,6 @@ std::optional<std::vector<CalibrationBlock>> CalibrationBlocks(const QString& pa
         blocks.push_back(block);
     }
     return blocks;
-}
-
-std::optional<KnownLevel> ParseKnownLevel(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*([0-9]+(?:\.[0-9]*)?)\s*(?:mv)?\s*(pp|rms)?\s*$)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    const double value = match.captured(1).toDouble();
-    if (!(value > 0.0)) return std::nullopt;
-    const bool rms = match.captured(2).compare(QLatin1String("rms"), Qt::CaseInsensitive) == 0;
-    return KnownLevel{value, rms ? KnownLevel::Unit::Rms : KnownLevel::Unit::PeakToPeak};
 }
 
 }  // namespace ws

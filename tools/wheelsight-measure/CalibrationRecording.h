@@ -15,8 +15,4 @@ namespace ws {
 // recording cannot be read.
 std::optional<std::vector<CalibrationBlock>> CalibrationBlocks(const QString& path, int channel, double inputGain, QString& error);
 
-// "100" or "100pp" (mV peak to peak, as the meter shows), "35.4rms"; "mV" may follow the number.
-// Nothing when text is none of these.
-std::optional<KnownLevel> ParseKnownLevel(const QString& text);
-
 }  // namespace ws

@@ -155,10 +155,11 @@ std::optional<ws::MeasureOptions> parseCommandLine(const QStringList& arguments,
         return std::nullopt;
     }
     if (parser.isSet(QStringLiteral("calibrate"))) {
-        const std::optional<ws::KnownLevel> level = ws::ParseKnownLevel(parser.value(QStringLiteral("known-level")));
+        QString refusal;
+        const std::optional<ws::KnownLevel> level =
+            ws::ReadKnownLevel(parser.value(QStringLiteral("known-level")), ws::KnownLevel::Unit::PeakToPeak, refusal);
         if (!level) {
-            printError(QStringLiteral("--known-level takes a level in mV above 0, as 100, 100pp or 35.4rms, not \"%1\".")
-                           .arg(parser.value(QStringLiteral("known-level"))));
+            printError(QStringLiteral("--known-level: %1 (as 100, 100pp or 35.4rms)").arg(refusal));
             return std::nullopt;
         }
         options.calibrationRecording = parser.value(QStringLiteral("calibrate"));
