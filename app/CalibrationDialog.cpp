@@ -58,10 +58,13 @@ CalibrationDialog::CalibrationDialog(CalibrationControls controls, Notifier& not
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Input device:"), device_);
     // Alt and the underlined letter reach each field (the form makes each label its field's
-    // buddy) and each button (OK and Cancel carry theirs).
+    // buddy) and each button.
     form->addRow(QStringLiteral("&Known level (mV):"), level_);
     form->addRow(QStringLiteral("&Given as:"), unit_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Not every platform theme gives the standard buttons access keys.
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
     measure_ = buttons->addButton(QStringLiteral("&Measure"), QDialogButtonBox::ActionRole);
     measure_->setDefault(true);
     ok_ = buttons->button(QDialogButtonBox::Ok);
