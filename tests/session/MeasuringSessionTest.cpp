@@ -14,6 +14,7 @@
 #include "tests/QtPrinters.h"
 #include "tests/ScriptedQuestion.h"
 #include "tests/measurement/SteppedTick.h"
+#include "tests/session/TonewheelTone.h"
 
 #include "graph/GraphEditing.h"
 #include "measurement/Tonewheels.h"
@@ -23,29 +24,13 @@
 namespace ws {
 namespace {
 
-// A sine at a tonewheel's frequency, or silence while none is set; switched by the test.
-class ToneSequence final : public SampleGenerator {
-public:
-    int tonewheel = 0;
-    void render(float* out, std::size_t count) override {
-        const double frequency = tonewheel == 0 ? 0.0 : TonewheelFreq[static_cast<size_t>(tonewheel)];
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = tonewheel == 0 ? 0.0f : static_cast<float>(0.4 * std::sin(phase_));
-            phase_ = std::fmod(phase_ + 2.0 * M_PI * frequency / kSampleRate, 2.0 * M_PI);
-        }
-    }
-
-private:
-    double phase_ = 0.0;
-};
-
 constexpr std::size_t kTickSamples = 2646;  // 60 ms
 
 class MeasuringSessionTest : public ::testing::Test {
 protected:
-    ToneSequence* tone = nullptr;  // owned by the stepped device
+    TonewheelTone* tone = nullptr;  // owned by the stepped device
     std::unique_ptr<SteppedTick> run = [this] {
-        auto generator = std::make_unique<ToneSequence>();
+        auto generator = std::make_unique<TonewheelTone>();
         tone = generator.get();
         return std::make_unique<SteppedTick>(std::move(generator));
     }();
@@ -225,7 +210,7 @@ TEST_F(MeasuringSessionTest, StartingWithTheRestoredTablesFileNamedKeepsTheResto
     const QString organ = dir.filePath(QStringLiteral("organ.vra"));
     ASSERT_TRUE(SaveStringGrid(table, organ).ok());
     {
-        SteppedTick crashed(std::make_unique<ToneSequence>());
+        SteppedTick crashed(std::make_unique<TonewheelTone>());
         crashed.session.start(SessionStart{nullptr, recovery});
         ScriptedRestoreQuestion nothingLeft;
         crashed.session.openStartTables(nothingLeft, organ);
@@ -278,7 +263,7 @@ TEST_F(MeasuringSessionTest, ASecondCopyOfTheProgramWritesNoSettings) {
     session.settings().MainFormTop = 77;
     session.writeSettings();
 
-    SteppedTick second(std::make_unique<ToneSequence>());
+    SteppedTick second(std::make_unique<TonewheelTone>());
     second.session.start(SessionStart{SettingsIn(dir), dir.filePath(QStringLiteral("data"))});
     EXPECT_FALSE(second.session.keepsSettings());
     second.session.settings().MainFormTop = 300;

@@ -23,6 +23,7 @@ TEST_P(SessionRandomWalkTest, EveryActionKeepsTableFilesReportAndHistoryInAgreem
         const QString broken = walk.act(choice, argument);
         ASSERT_TRUE(broken.isEmpty()) << "seed " << GetParam() << ", action " << i << ":\n" << broken.toStdString();
     }
+    EXPECT_GE(walk.mostMeasured(), 3) << "the walk measured";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SessionRandomWalkTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "tests/ScriptedQuestion.h"
 #include "tests/measurement/SteppedTick.h"
+#include "tests/session/TonewheelTone.h"
 
 #include "common/NumberFormat.h"
 #include "graph/GraphEditing.h"
@@ -25,22 +27,6 @@ const QSize kGraphSize(766, 341);
 const QStringList kTables = {QStringLiteral("organ.vra"), QStringLiteral("copy.vra"), QStringLiteral("other.vra")};
 const QString kLevels = QStringLiteral("levels.txt");
 const QString kRecovery = QStringLiteral("recovery");
-
-// A sine at a tonewheel's frequency, silence while none is set.
-class Tonewheel final : public SampleGenerator {
-public:
-    int number = 0;
-    void render(float* out, std::size_t count) override {
-        const double frequency = number == 0 ? 0.0 : TonewheelFreq[static_cast<size_t>(number)];
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] = number == 0 ? 0.0f : static_cast<float>(0.3 * std::sin(phase_));
-            phase_ = std::fmod(phase_ + 2.0 * M_PI * frequency / kSampleRate, 2.0 * M_PI);
-        }
-    }
-
-private:
-    double phase_ = 0.0;
-};
 
 // Gives the file the walk picked; empty for Cancel.
 class PickedFile final : public FileChooser {
@@ -82,7 +68,7 @@ UnsavedChangesQuestion::Answer AnswerOf(std::uint32_t argument) {
 }  // namespace
 
 struct SessionWalk::Parts {
-    Tonewheel* tone = nullptr;  // owned by the stepped device
+    TonewheelTone* tone = nullptr;  // owned by the stepped device
     std::unique_ptr<SteppedTick> run;
     PickedFile* chooser = nullptr;       // owned by the document
     ScriptedQuestion* question = nullptr;  // owned by the document
@@ -91,7 +77,8 @@ struct SessionWalk::Parts {
     LevelTable& table() { return run->session.table(); }
 
     void begin(const QString& recoveryFolder) {
-        auto generator = std::make_unique<Tonewheel>();
+        auto generator = std::make_unique<TonewheelTone>();
+        generator->amplitude = 0.3;
         tone = generator.get();
         run = std::make_unique<SteppedTick>(std::move(generator));
         auto picked = std::make_unique<PickedFile>();
@@ -140,6 +127,7 @@ QString SessionWalk::act(std::uint32_t choice, std::uint32_t argument) {
     namedBefore_ = QFileInfo(parts_->table().fileName()).fileName();
     Writes writes = Writes::None;
     carryOut(choice, argument, writes);
+    mostMeasured_ = std::max(mostMeasured_, parts_->session().runRecord().measuredCount());
     return check(writes, choice);
 }
 
@@ -164,11 +152,11 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
     case 2:
     case 3: {
         // A key held, then let go; sometimes a tone that changes without a gap.
-        parts_->tone->number = tonewheel();
+        parts_->tone->tonewheel = tonewheel();
         const int ticks = static_cast<int>(1 + (argument >> 8) % 20);
-        actions_ << QStringLiteral("measure %1 for %2 ticks").arg(parts_->tone->number).arg(ticks);
+        actions_ << QStringLiteral("measure %1 for %2 ticks").arg(parts_->tone->tonewheel).arg(ticks);
         for (int i = 0; i < ticks; ++i) parts_->run->tick(kTickSamples);
-        parts_->tone->number = (argument >> 16) % 2 ? 0 : parts_->tone->number;
+        parts_->tone->tonewheel = (argument >> 16) % 2 ? 0 : parts_->tone->tonewheel;
         for (std::uint32_t i = 0; i < (argument >> 20) % 4; ++i) parts_->run->tick(kTickSamples);
         return;
     }

@@ -27,6 +27,9 @@ public:
 
     // What the walk did, one action a line.
     const QStringList& actions() const { return actions_; }
+    // The most tonewheels the run record held after any action: a walk that measured nothing
+    // proved little.
+    int mostMeasured() const { return mostMeasured_; }
 
 private:
     struct Parts;
@@ -50,6 +53,7 @@ private:
     QString namedBefore_;
     bool pressed_ = false;
     int checks_ = 0;
+    int mostMeasured_ = 0;
 };
 
 }  // namespace ws
