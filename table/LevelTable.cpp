@@ -317,13 +317,35 @@ bool LevelTable::selectCell(int column, int row) {
 }
 
 void LevelTable::setCurrentRow(int row) {
-    if (row == currentRow_ || row < 1 || row >= rowCount()) return;
+    if (row < 1 || row >= rowCount()) return;
+    if (heldMove_) {
+        heldMove_->second = row;
+        return;
+    }
+    if (row == currentRow_) return;
     moveCurrentCell(currentColumn_, row);
 }
 
 void LevelTable::setCurrentColumn(int column) {
-    if (column == currentColumn_ || !isSelectable(column, 1) || currentRow_ < 1) return;
+    if (!isSelectable(column, 1)) return;
+    if (heldMove_) {
+        heldMove_->first = column;
+        return;
+    }
+    if (column == currentColumn_ || currentRow_ < 1) return;
     moveCurrentCell(column, currentRow_);
+}
+
+void LevelTable::holdCurrentCell(bool held) {
+    if (held == heldMove_.has_value()) return;
+    if (held) {
+        heldMove_ = std::pair{currentColumn_, currentRow_};
+        return;
+    }
+    const auto [column, row] = *heldMove_;
+    heldMove_.reset();
+    if (row < 1 || row >= rowCount() || (column == currentColumn_ && row == currentRow_)) return;
+    moveCurrentCell(column, row);
 }
 
 void LevelTable::resetToDefault() {

@@ -9,6 +9,8 @@
 #include <QUndoStack>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/Rgb.h"
@@ -114,6 +116,10 @@ public:
     // selection and click events exactly as a user's selection does.
     void setCurrentRow(int row) override;
     void setCurrentColumn(int column) override;
+    // While the user edits a cell, the moves that measuring makes (setCurrentRow, setCurrentColumn)
+    // wait: the cell being edited stays current and its editor open. Released, the current cell
+    // goes where the last of them would have put it.
+    void holdCurrentCell(bool held);
     // A user's selection of a cell (mouse or key); fixed cells are refused.
     bool selectCell(int column, int row);
     // A mouse click in the grid: asks for a graph redraw.
@@ -212,6 +218,7 @@ private:
     std::unique_ptr<TableChange> openStep_;  // the step being recorded, null outside one
     int stepDepth_ = 0;
     std::unique_ptr<TableChange> stroke_;     // the graph stroke being recorded, null outside one
+    std::optional<std::pair<int, int>> heldMove_;  // column, row: where the held current cell goes
     bool stepInStroke_ = false;               // the open step is the stroke, a tick joined it
 };
 

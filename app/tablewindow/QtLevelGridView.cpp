@@ -108,6 +108,19 @@ void LevelGridView::currentChanged(const QModelIndex& current, const QModelIndex
     if (!table_.selectCell(current.column(), current.row())) showTableCurrentCell();
 }
 
+bool LevelGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing && state() == EditingState) table_.holdCurrentCell(true);
+    return editing;
+}
+
+void LevelGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    // Committed or abandoned: the cursor follows the measured row again, unless the key that
+    // closed it (Tab) opened the next cell's editor.
+    if (state() != EditingState) table_.holdCurrentCell(false);
+}
+
 void LevelGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     QTableView::scrollTo(index, hint);
     // Rows scroll by whole rows; a row that would sit under the header row moves below it.

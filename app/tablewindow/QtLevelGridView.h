@@ -15,7 +15,8 @@ class GridKeyFilter;
 // The level grid (StringGridLevels): every cell of the level table, row 0 held above the
 // scrolling rows as the header, columns 0 to 4 fixed. Only cells in columns 5 to 13 of rows 1
 // and up can become current; the view follows the table's current cell, and a user's click or
-// key moves it through LevelTable::selectCell. Cells are edited in place and stored as typed.
+// key moves it through LevelTable::selectCell. Cells are edited in place; what measuring writes
+// meanwhile goes into its rows while the cell being edited stays current.
 // A changed cell is repainted at once, then changes coming faster than kChangedCellRepaintMs
 // apart are shown together when that time is up: the measured row changes every 60 ms, faster
 // than anyone reads, and each repaint of the window costs a round trip to the window system.
@@ -32,6 +33,10 @@ public:
     static constexpr int kColumnWidths[kTableColumns] = {40, 60, 60, 60, 60, 60, 60, 60, 40, 40, 40, 40, 40, 40};
 
 protected:
+    // An open editor holds the table's current cell where it is (LevelTable::holdCurrentCell):
+    // measuring meanwhile neither moves it nor closes the editor.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

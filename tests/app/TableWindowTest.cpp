@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 
 #include "tests/MenuChecks.h"
@@ -568,6 +569,33 @@ TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoi
     ASSERT_EQ(notifier.warnings.size(), 2);
     EXPECT_EQ(notifier.warnings[0], "\"1,5\" is not a number. The Level of tonewheel 4 stays \"0\".");
     EXPECT_EQ(notifier.warnings[1], "\"a b\" is not a number. The Level of tonewheel 5 stays \"0\".");
+}
+
+// Typing into one row while another is measured: the editor and its text stay, the measurement
+// goes into its own row, and once the typed value is committed the cursor follows the measuring.
+TEST_F(TableWindowTest, ATickDuringAnOpenEditorKeepsTheEditorAndItsText) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.selectCell(ColLevel, 20);
+    QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    for (const char* level : {"21.5", "21.7"}) {  // two ticks of tonewheel 46
+        const TableStep step(table, QStringLiteral("Measure tonewheel 46"), 46);
+        table.setCell(ColLevel, 46, QString::fromLatin1(level));
+        table.setCurrentRow(46);
+        table.setCurrentColumn(ColLevel);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), editor);
+    EXPECT_EQ(editor->text(), "9");
+    EXPECT_EQ(table.currentRow(), 20);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.cell(ColLevel, 20), "9");
+    EXPECT_EQ(table.cell(ColLevel, 46), "21.7");
+    EXPECT_EQ(table.currentRow(), 46) << "the cursor follows the measured row again";
 }
 
 TEST_F(TableWindowTest, ALineBreakPastedIntoACellIsCutOffAndTheSavedTableKeepsItsRows) {
