@@ -79,9 +79,9 @@ WestonRun RunOnWeston(const QStringList& arguments, QPoint main, QPoint table, c
     }
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(20000));
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
     run.errorOutput = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << run.errorOutput.toStdString();
     const QSettings stored(home.settingsFile(), QSettings::IniFormat);
     run.main = QPoint(stored.value(QStringLiteral("MainFormLeft")).toInt(), stored.value(QStringLiteral("MainFormTop")).toInt());
     run.table = QPoint(stored.value(QStringLiteral("TableFormLeft")).toInt(), stored.value(QStringLiteral("TableFormTop")).toInt());
