@@ -532,22 +532,9 @@ void TForm12::TimerRefreshTimer() {
     // Rec Shift is the session's; the tick fills it in.
     const Controls controls{static_cast<float>(SliderFineCal->value()), 0.0, LogFFTswitch->isChecked(),
                             SliderLevel->value()};
-    noteMeasuringConditions();
+    session_->noteMeasuringConditions(SliderLevel->value(), SliderFineCal->value());
     showReadouts(session_->tick(controls));
     if (session_->hasWorkAfterTick()) QTimer::singleShot(0, session_.get(), &MeasuringSession::afterTick);
-}
-
-void TForm12::noteMeasuringConditions() {
-    const QString device = session_->recordingDeviceName();
-    if (device != measuringDevice_ || SliderLevel->value() != measuringConditions_.inputGain ||
-        SliderFineCal->value() != measuringConditions_.fineCal || measuringConditions_.device.isEmpty()) {
-        AudioDeviceInfo info;
-        const bool named = !device.isEmpty() && audio_->recordDeviceInfo(session_->capture().AudioInputIdx, info);
-        measuringDevice_ = device;
-        measuringConditions_ = {named ? info.name : device, SliderLevel->value(), SliderFineCal->value(),
-                                CalibrationInUse(device, {SliderLevel->value(), SliderFineCal->value()})};
-    }
-    session_->setMeasuringConditions(measuringConditions_);
 }
 
 QString TForm12::conditionsLine() const {
@@ -576,7 +563,7 @@ void TForm12::CalibrateInput1Click() {
     const bool ticking = TimerRefresh.isActive();
     TimerRefresh.stop();
     dialog.exec();
-    measuringConditions_ = {};  // a calibration kept anew changes them
+    session_->calibrationChanged();
     if (ticking) TimerRefresh.start();
 }
 

@@ -189,7 +189,6 @@ private:
     QString conditionsLine() const;
     // Tells the run record what the coming ticks measure with: the device that records, the
     // sliders and the calibration they hold. Worked out anew only when one of them changed.
-    void noteMeasuringConditions();
     // Sets Input Gain and Fine Calib. to a calibration's values.
     void applyCalibration(const CalibrationSliders& sliders);
 
@@ -198,8 +197,6 @@ private:
     Notifier& shownNotifier_;
     std::unique_ptr<RestoreQuestion> restoreQuestion_;
     std::unique_ptr<AudioLibrary> audio_;
-    TonewheelConditions measuringConditions_;  // as last worked out
-    QString measuringDevice_;                   // remembered name of the device they were worked out for
     std::unique_ptr<RockerStopSwitch> stopSwitch_;
     std::unique_ptr<QtRefreshTimer> refreshTimer_;
     std::unique_ptr<SliderGain> gainSlider_;

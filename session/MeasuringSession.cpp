@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include "common/QPainterCanvas.h"
+#include "measurement/InputCalibration.h"
+#include "measurement/InputCalibrationStore.h"
 
 namespace ws {
 
@@ -234,6 +236,22 @@ void MeasuringSession::noteSourceRate() {
     AudioDeviceInfo info;
     if (state_.RecordChannel != 0 && audio_.recordDeviceInfo(capture_.AudioInputIdx, info) && info.sampleRate > 0)
         run_.setSourceRate(info.sampleRate);
+}
+
+void MeasuringSession::noteMeasuringConditions(double inputGain, double fineCal) {
+    const QString device = recordingDeviceName();
+    if (device != conditionsDevice_ || inputGain != conditions_.inputGain || fineCal != conditions_.fineCal) {
+        AudioDeviceInfo info;
+        const bool named = !device.isEmpty() && audio_.recordDeviceInfo(capture_.AudioInputIdx, info);
+        // Only the program's own settings keep calibrations; the measuring tool has none.
+        const std::optional<InputCalibration> kept =
+            settingsStore_ && !device.isEmpty() ? StoredCalibration(*settingsStore_, device) : std::nullopt;
+        const bool inUse = kept && kept->sliders.inputGain == inputGain && kept->sliders.fineCal == fineCal;
+        conditionsDevice_ = device;
+        conditions_ = {named ? info.name : device, inputGain, fineCal, inUse ? CalibrationText(*kept) : QString()};
+    }
+    // Every tick: a restored run record comes without them.
+    run_.setConditions(conditions_);
 }
 
 bool MeasuringSession::readRecordingBlock(std::array<std::int16_t, kSampleCount>& block) {

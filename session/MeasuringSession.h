@@ -73,7 +73,12 @@ public:
     TableDocument& document() { return document_; }
     const RunRecord& runRecord() const { return run_; }
     // What the following valid ticks are measured with, kept in the run record per tonewheel.
-    void setMeasuringConditions(const TonewheelConditions& conditions) { run_.setConditions(conditions); }
+    // Before a tick: the conditions its measurement is kept with in the run record, the recording
+    // device, Input Gain and Fine Calib. (as the sliders hold them) and the calibration the
+    // settings keep for that device while the sliders still hold it. Worked out again only when
+    // one of them changed, or after calibrationChanged().
+    void noteMeasuringConditions(double inputGain, double fineCal);
+    void calibrationChanged() { conditionsDevice_.reset(); }
     AudioCapture& capture() { return capture_; }
     GraphEditing& editing() { return editing_; }
     const GraphGeometry& geometry() const { return geometry_; }
@@ -192,6 +197,8 @@ private:
     bool readingSettings_ = false;
     QString shownStatus_;
     std::uint32_t notedChannel_ = 0;  // the recording whose rate the run record was told
+    TonewheelConditions conditions_;            // as last worked out
+    std::optional<QString> conditionsDevice_;   // the recording device they were worked out for
 };
 
 }  // namespace ws

@@ -128,7 +128,7 @@ QString SessionWalk::act(std::uint32_t choice, std::uint32_t argument) {
     Writes writes = Writes::None;
     carryOut(choice, argument, writes);
     mostMeasured_ = std::max(mostMeasured_, parts_->session().runRecord().measuredCount());
-    return check(writes, choice);
+    return check(writes);
 }
 
 void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes& writes) {
@@ -257,6 +257,11 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
         return;
     }
     case 21:
+        // A cell's editor opens or closes in the table window: measuring meanwhile waits to move
+        // the cursor.
+        actions_ << (argument % 2 ? QStringLiteral("editor opens") : QStringLiteral("editor closes"));
+        table.holdCurrentCell(argument % 2 != 0);
+        return;
     case 22:
         actions_ << QStringLiteral("recovery timer");
         if (session.recovery()) session.recovery()->writeNow();
@@ -292,7 +297,7 @@ void SessionWalk::crashAndRestore() {
         actions_ << QStringLiteral("BROKEN: restored status \"%1\", left \"%2\"").arg(parts_->session().measuredStatus(), status);
 }
 
-QString SessionWalk::check(Writes writes, std::uint32_t choice) {
+QString SessionWalk::check(Writes writes) {
     QStringList broken;
     for (const QString& line : actions_)
         if (line.startsWith(QStringLiteral("BROKEN"))) broken << line;
@@ -304,7 +309,6 @@ QString SessionWalk::check(Writes writes, std::uint32_t choice) {
         for (const QString& problem : {checkReport(), checkReplay()})
             if (!problem.isEmpty()) broken << problem;
     }
-    (void)choice;
     if (broken.isEmpty()) return {};
     return broken.join(QLatin1Char('\n')) + QStringLiteral("\nafter:\n  ") + actions_.join(QStringLiteral("\n  "));
 }

@@ -36,7 +36,7 @@ private:
     enum class Writes { None, Saving };
 
     void carryOut(std::uint32_t choice, std::uint32_t argument, Writes& writes);
-    QString check(Writes writes, std::uint32_t choice);
+    QString check(Writes writes);
     QString checkFiles(Writes writes) const;
     QString checkSavedTable() const;
     QString checkMeasured() const;

@@ -143,6 +143,30 @@ TEST_F(TableDocumentHistoryTest, AStrokeIsOneStepBeforeACommandAndTakesTheTicksW
     EXPECT_EQ(run.tonewheel(40).validTicks, 3);
 }
 
+// Ctrl+S or a command that discards, with the button still held: the stroke is work like any
+// other, saved with the table or asked about.
+TEST_F(TableDocumentHistoryTest, SaveAndTheDiscardQuestionEndAStrokeUnderWayFirst) {
+    const QString organ = tableFile("organ.vra", "12.5");
+    ASSERT_TRUE(document.openTable(organ));
+    table.beginStroke(QStringLiteral("Draw Levels"));
+    table.setStrokeCell(ColLevel, 40, QStringLiteral("30"));
+    ASSERT_TRUE(document.saveTable());
+    EXPECT_FALSE(table.strokeOpen());
+    EXPECT_FALSE(table.isModified());
+    EXPECT_EQ(ReadTableFile(organ).rows[40][ColLevel], "30") << "saved with the table";
+
+    table.beginStroke(QStringLiteral("Draw Levels"));
+    table.setStrokeCell(ColLevel, 41, QStringLiteral("31"));
+    auto question = std::make_unique<ScriptedQuestion>();
+    question->answers = {UnsavedChangesQuestion::Answer::Cancel};
+    ScriptedQuestion& asked = *question;
+    document.dropDialogs({false, true, false});
+    document.useDialogs({nullptr, std::move(question), nullptr});
+    EXPECT_FALSE(document.clearLevels()) << "the stroke is unsaved work: Cancel keeps it";
+    EXPECT_EQ(asked.asked.size(), 1);
+    EXPECT_EQ(table.cell(ColLevel, 41), "31");
+}
+
 TEST_F(TableDocumentHistoryTest, AHandWrittenLevelDetachesTheMeasurementAndOnlyNumbersAreTaken) {
     measured(50);
     measured(51);
