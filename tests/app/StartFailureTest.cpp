@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "tests/ProgramHome.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,8 +45,8 @@ TEST(StartFailureTest, NoDisplayIsShownByTheFirstHelperThatCan) {
         SCOPED_TRACE(c.what);
         QTemporaryDir helpers;
         for (const auto& [name, exitCode] : c.helpers) writeHelper(helpers, name, exitCode);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const ProgramHome home;
+        QProcessEnvironment environment = home.environment(QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":239"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
         environment.insert(QStringLiteral("PATH"), helpers.path());
