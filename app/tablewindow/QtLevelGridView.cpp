@@ -84,8 +84,13 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
 }
 
 void LevelGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-    // The cell being edited takes its new text at once, as a cell does when nothing is held.
+    // The cell being edited: a measurement of its row goes into the table, but the editor keeps
+    // what the user typed (Qt would put the table's new text into it); the commit decides.
     const bool edited = state() == EditingState && topLeft == bottomRight && topLeft == currentIndex();
+    if (edited) {
+        viewport()->update(visualRect(topLeft));
+        return;
+    }
     if (!repaintHold_.isActive() || edited || !isVisible()) {
         QTableView::dataChanged(topLeft, bottomRight, roles);
         repaintHold_.start();

@@ -598,6 +598,27 @@ TEST_F(TableWindowTest, ATickDuringAnOpenEditorKeepsTheEditorAndItsText) {
     EXPECT_EQ(table.currentRow(), 46) << "the cursor follows the measured row again";
 }
 
+// The row being typed into is measured meanwhile: the editor keeps the typed text, and the commit
+// writes it.
+TEST_F(TableWindowTest, ATickOfTheRowBeingTypedIntoLeavesTheTypedText) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.selectCell(ColLevel, 20);
+    QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
+    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    {
+        const TableStep step(table, QStringLiteral("Measure tonewheel 20"), 20);
+        table.setCell(ColLevel, 20, QStringLiteral("21.5"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text(), "9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.cell(ColLevel, 20), "9");
+}
+
 TEST_F(TableWindowTest, ALineBreakPastedIntoACellIsCutOffAndTheSavedTableKeepsItsRows) {
     createWindow();
     showWindow();
