@@ -8,10 +8,10 @@
 // as the program keeps it (its timer runs on the wall clock, so it is written every 2 s of this
 // run, far more often than a real day would write it).
 //
-// The day runs once; at hour 0 (after its first minute), hour 1 and hour 8 it stops for three
+// The day runs once; at hour 0 (after its first minute), hours 1, 4 and 8 it stops for three
 // measurements: the tick (the next ticks of the day, timed), one recovery write, and what the day
-// holds by then, as counters: resident memory, the recovery file, the run record and the undo
-// history (its steps, and the run histories they keep, each shared one counted once). Not in
+// holds by then, as counters: resident memory, the recovery file, the run record (and the bins
+// of readings a tonewheel holds on average) and the undo history (its steps, and the run histories they keep, each shared one counted once). Not in
 // ctest: a day takes minutes.
 #include <benchmark/benchmark.h>
 
@@ -153,6 +153,7 @@ public:
         run.counters["history_MB"] = static_cast<double>(historyBytes()) / (1024.0 * 1024.0);
         run.counters["steps"] = session.table().history().count();
         run.counters["measured"] = session.runRecord().measuredCount();
+        run.counters["bins"] = averageBins();
         if (!notifier.messages.isEmpty()) run.SkipWithError(notifier.messages.join(QLatin1Char('\n')).toStdString().c_str());
     }
 
@@ -172,6 +173,12 @@ private:
         const int read = std::fscanf(statm, "%ld %ld", &size, &resident);
         std::fclose(statm);
         return read == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+    }
+    // The bins of readings a tonewheel holds, on average over all of them.
+    double averageBins() const {
+        size_t bins = 0;
+        for (int t = 1; t <= kMeasuredTonewheels; ++t) bins += session.runRecord().history(t).frequencies.bins().size();
+        return static_cast<double>(bins) / kMeasuredTonewheels;
     }
     size_t historyBytes() {
         const QUndoStack& history = session.table().history();
@@ -216,7 +223,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     // Hour by hour, the tick and the write at each: the day only runs forward.
-    for (const int hour : {0, 1, 8}) {
+    for (const int hour : {0, 1, 4, 8}) {
         benchmark::RegisterBenchmark("WorkingDay/tick", ws::BM_Tick)->Arg(hour)->ArgName("hour")->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("WorkingDay/recovery_write", ws::BM_RecoveryWrite)
             ->Arg(hour)

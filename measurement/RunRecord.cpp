@@ -214,11 +214,17 @@ std::vector<int> RunRecord::missing() const {
     return numbers;
 }
 
+int RunRecord::measuredCount() const {
+    int measured = 0;
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) measured += history(t).frequencies.empty() ? 0 : 1;
+    return measured;
+}
+
 QString MeasuredStatusText(const RunRecord& record) {
-    const std::vector<int> missing = record.missing();
-    const QString count = QStringLiteral("%1 of %2 measured").arg(record.measuredCount()).arg(kMeasuredTonewheels);
-    if (missing.empty()) return count;
-    return count + QStringLiteral("; missing ") + FormatTonewheelRanges(missing);
+    const int measured = record.measuredCount();
+    const QString count = QStringLiteral("%1 of %2 measured").arg(measured).arg(kMeasuredTonewheels);
+    if (measured == kMeasuredTonewheels) return count;
+    return count + QStringLiteral("; missing ") + FormatTonewheelRanges(record.missing());
 }
 
 }  // namespace ws

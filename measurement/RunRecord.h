@@ -102,7 +102,8 @@ public:
     TonewheelRun tonewheel(int number) const;
     // Tonewheels 1 to 91 without a valid tick, in rising order.
     std::vector<int> missing() const;
-    int measuredCount() const { return kMeasuredTonewheels - static_cast<int>(missing().size()); }
+    // Counted without a list: the status line asks every tick.
+    int measuredCount() const;
 
     // Bytes the record holds beyond the object: its histories (shared ones counted whole) and the
     // stretches it collects.

@@ -187,6 +187,13 @@ const Readouts& MeasuringSession::tick(const Controls& controls) {
     return readouts;
 }
 
+void MeasuringSession::afterTick() {
+    if (!run_.hasFinishedStretch()) return;
+    run_.analyseFinished();
+    // The write the table's last change asked for may have gone before the analysis was there.
+    if (recovery_) recovery_->runChanged();
+}
+
 void MeasuringSession::carryOutRequestsNow() {
     refreshRequested_ = false;
     // While ticks run they carry the requests out, once a tick as designed.

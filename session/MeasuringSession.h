@@ -130,7 +130,7 @@ public:
     // Whether a steady stretch that ended waits for afterTick, which analyses it: a few
     // milliseconds, for after the tick rather than inside its 60 ms.
     bool hasWorkAfterTick() const { return run_.hasFinishedStretch(); }
-    void afterTick() { run_.analyseFinished(); }
+    void afterTick();
     // Between ticks: the tick's pending rescale and graph redraw run at once while the
     // acquisition timer is off (a failed device start, STOP): the table and graph follow every
     // change then too.

@@ -217,6 +217,10 @@ void TableRecovery::tableChanged() {
     }
 }
 
+void TableRecovery::runChanged() {
+    if (table_.isModified() && !timer_.isActive()) timer_.start();
+}
+
 void TableRecovery::writeNow() {
     if (holdsLock() && table_.isModified()) write();
 }

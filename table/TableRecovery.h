@@ -80,6 +80,9 @@ public:
     // Writes the file now when the table holds unsaved changes: the program is about to end
     // without a question (termination signal, the desktop's logout).
     void writeNow();
+    // The run changed outside any step of the table (a stretch was analysed after the table's last
+    // change): written with the next write, which it asks for; the time of the last change stays.
+    void runChanged();
     // Removes the file this program wrote: its changes were saved or discarded.
     void removeFile();
     // Removes the file leftBehind() found: the user discarded it.

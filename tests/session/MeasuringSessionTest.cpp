@@ -20,6 +20,7 @@
 #include "measurement/Tonewheels.h"
 #include "report/GeneratorReport.h"
 #include "table/TableFiles.h"
+#include "table/TableRecovery.h"
 
 namespace ws {
 namespace {
@@ -229,6 +230,28 @@ TEST_F(MeasuringSessionTest, StartingWithTheRestoredTablesFileNamedKeepsTheResto
     EXPECT_EQ(table.cell(ColLevel, 30), "17");
     EXPECT_EQ(table.fileName(), organ);
     EXPECT_TRUE(table.isModified());
+}
+
+// A stretch is analysed after the tick that ended it; the write that the table's last change asked
+// for may have gone before, and the analysis still reaches the recovery file.
+TEST_F(MeasuringSessionTest, AnAnalysisAfterTheTablesLastChangeReachesTheRecoveryFile) {
+    session.start(SessionStart{nullptr, dir.filePath(QStringLiteral("data"))});
+    tone->tonewheel = 46;
+    for (int i = 0; i < 16; ++i) run->tick(kTickSamples);
+    tone->tonewheel = 0;
+    run->input->advance(kTickSamples);
+    session.tick(Controls{});
+    ASSERT_TRUE(session.hasWorkAfterTick()) << "the lifted probe ends the stretch";
+    session.recovery()->writeNow();
+    QSignalSpy written(session.recovery(), &TableRecovery::written);
+    session.afterTick();
+    ASSERT_TRUE(session.runRecord().history(46).analysis.has_value());
+    ASSERT_TRUE(written.wait(3 * TableRecovery::kWriteIntervalMs)) << "no write after the analysis";
+    QFile file(session.recovery()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<RecoveredTable> kept = ReadRecoveryText(file.readAll());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->run.history(46).analysis.has_value());
 }
 
 // Settings belong to the desktop program's first copy: a session given no store (the measuring
