@@ -8,11 +8,12 @@
 // as the program keeps it (its timer runs on the wall clock, so it is written every 2 s of this
 // run, far more often than a real day would write it).
 //
-// The day runs once; at hour 0 (after its first minute), hours 1, 4 and 8 it stops for three
-// measurements: the tick (the next ticks of the day, timed), one recovery write, and what the day
-// holds by then, as counters: resident memory, the recovery file, the run record (and the bins
-// of readings a tonewheel holds on average) and the undo history (its steps, and the run histories they keep, each shared one counted once). Not in
-// ctest: a day takes minutes.
+// The day runs once; at hour 0 (after its first minute), hours 1, 4 and 8 it stops and counts
+// what the day holds: resident memory, the recovery file, the run record (and the bins of
+// readings a tonewheel holds on average) and the undo history (its steps, and the run histories
+// they keep, each shared one counted once). Then it times the next ticks of the day and one
+// recovery write, whose counters are those of the day after those ticks (some minutes later).
+// Not in ctest: a day takes minutes.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -201,12 +202,12 @@ WorkingDay& Day() { return *TheDay; }
 
 std::int64_t DayTicks(std::int64_t hour) { return hour == 0 ? kTicksPerMinute : hour * kTicksPerHour; }
 
-// The next ticks of the day, from the hour on.
+// What the day holds at the hour, then the next ticks of the day, timed.
 void BM_Tick(benchmark::State& run) {
     WorkingDay& day = Day();
     day.runUntil(DayTicks(run.range(0)));
-    for (auto _ : run) day.tick();
     day.count(run);
+    for (auto _ : run) day.tick();
 }
 
 void BM_RecoveryWrite(benchmark::State& run) {
