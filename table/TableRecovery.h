@@ -83,6 +83,8 @@ public:
     // The run changed outside any step of the table (a stretch was analysed after the table's last
     // change): written with the next write, which it asks for; the time of the last change stays.
     void runChanged();
+    // Whether a change waits for the write its timer will make.
+    bool writePending() const { return timer_.isActive(); }
     // Removes the file this program wrote: its changes were saved or discarded.
     void removeFile();
     // Removes the file leftBehind() found: the user discarded it.

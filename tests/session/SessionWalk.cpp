@@ -264,7 +264,7 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
         return;
     case 22:
         actions_ << QStringLiteral("recovery timer");
-        if (session.recovery()) session.recovery()->writeNow();
+        timerFires();
         return;
     default:
         actions_ << QStringLiteral("crash and restore");
@@ -273,11 +273,18 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
     }
 }
 
+// The recovery timer's write, if a change asked for one: a change that asks for none is lost at
+// the next crash.
+void SessionWalk::timerFires() {
+    TableRecovery* recovery = parts_->session().recovery();
+    if (recovery && recovery->writePending()) recovery->writeNow();
+}
+
 void SessionWalk::crashAndRestore() {
     MeasuringSession& session = parts_->session();
     // What the timer would have written by then.
     session.endStroke();
-    if (session.recovery()) session.recovery()->writeNow();
+    timerFires();
     const std::vector<QStringList> rows = RowsOf(parts_->table());
     const bool modified = parts_->table().isModified();
     const QString fileName = parts_->table().fileName();
@@ -415,6 +422,12 @@ QString SessionWalk::checkRecoveryFile() const {
     if (!kept) return QStringLiteral("the recovery file cannot be read back");
     if (kept->rows != RowsOf(table) || kept->fileName != table.fileName() || kept->recShift != table.recShift())
         return QStringLiteral("the recovery file holds another table");
+    const RunRecord& run = parts_->session().runRecord();
+    for (int t = 1; t <= kMeasuredTonewheels; ++t) {
+        if (kept->run.tonewheel(t).validTicks != run.tonewheel(t).validTicks ||
+            kept->run.history(t).analysis.has_value() != run.history(t).analysis.has_value())
+            return QStringLiteral("the recovery file holds another run of tonewheel %1").arg(t);
+    }
     return {};
 }
 

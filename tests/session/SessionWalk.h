@@ -44,6 +44,7 @@ private:
     QString checkReplay();
     QString checkRecoveryFile() const;
     QMap<QString, QByteArray> files() const;
+    void timerFires();
     void crashAndRestore();
 
     QString folder_;
