@@ -3,7 +3,8 @@
 // A desktop's accessibility plumbing of its own for tests: a private D-Bus session bus and, on it,
 // the accessibility bus that at-spi2-core's launcher starts (with the registry a screen reader
 // asks for the applications). A program given environment() shows its accessibility tree there,
-// and a reader given it reads that tree, never the desktop's of the person running the tests.
+// and a reader given it reads that tree, never the desktop's of the person running the tests, nor
+// another test's.
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,7 +15,9 @@ namespace ws {
 
 class AccessibilityBus {
 public:
-    AccessibilityBus() {
+    // runtimeFolder: the XDG_RUNTIME_DIR where the accessibility bus keeps its socket (by
+    // default the same one for every bus of the user).
+    explicit AccessibilityBus(const QString& runtimeFolder) {
         if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
             problem_ = QStringLiteral("needs dbus-daemon (package dbus-daemon)");
             return;
@@ -33,6 +36,7 @@ public:
         address_ = QString::fromLatin1(session_.readLine()).trimmed();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         launcher_.setProcessEnvironment(environment);
         // At once, as a desktop session starts it: Qt joins the accessibility bus only once it

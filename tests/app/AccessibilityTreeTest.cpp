@@ -118,14 +118,13 @@ void PrintInstruments(const QByteArray& printed) {
 }
 
 TEST(AccessibilityTreeTest, EveryInstrumentIsReadWithItsValueAndFollowsTheMeasuring) {
-    const AccessibilityBus bus;
+    if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")}) != 0)
+        GTEST_SKIP() << "needs " << kPython.toStdString() << " with pyatspi (package python3-pyatspi)";
+    const ProgramHome home;
+    const AccessibilityBus bus(home.path(QStringLiteral("run")));
     if (!bus.problem().isEmpty()) GTEST_SKIP() << bus.problem().toStdString();
     const WindowManagerSession x(QStringLiteral("1366x768"));
     if (x.display().isEmpty()) GTEST_SKIP() << "needs Xvfb, openbox, xdotool and xprop";
-    if (QProcess::execute(kPython, {QStringLiteral("-c"), QStringLiteral("import pyatspi")}) != 0)
-        GTEST_SKIP() << "needs " << kPython.toStdString() << " with pyatspi (package python3-pyatspi)";
-
-    const ProgramHome home;
     {
         QSettings stored(home.settingsFile(), QSettings::IniFormat);
         RememberSimulatedGenerator(stored);
@@ -145,7 +144,7 @@ TEST(AccessibilityTreeTest, EveryInstrumentIsReadWithItsValueAndFollowsTheMeasur
             program.waitForFinished(5000);
         }
     });
-    const Reader reader(bus.environment(QProcessEnvironment::systemEnvironment()), program.processId());
+    const Reader reader(bus.environment(home.environment()), program.processId());
 
     // A tonewheel measured: its number shown, the lamp lit, the graph naming it.
     QByteArray printed;
