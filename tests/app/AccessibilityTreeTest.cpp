@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <iostream>
+#include <optional>
 
 #include "tests/ProgramHome.h"
 #include "tests/app/AccessibilityBus.h"
@@ -31,10 +32,9 @@ const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kReader = QStringLiteral(WHEELSIGHT_SOURCE_DIR "/tests/app/read_accessibility_tree.py");
 
 struct Node {
-    QString role;
-    QString text;          // AT-SPI's Text: the reading in words
+    QString text;       // AT-SPI's Text: the reading in words
     QStringList states;
-    QVariant number;       // AT-SPI's Value, where there is one
+    QVariant number;    // AT-SPI's Value, where there is one
 };
 
 // What the reader found, by name and role.
@@ -88,7 +88,7 @@ private:
             // The caption beside a readout is a plain label of the same name without text: the
             // readout, which has one, is kept.
             if (tree.contains({name, role}) && !node.contains(QStringLiteral("text"))) continue;
-            tree.insert({name, role}, Node{role, node.value(QStringLiteral("text")).toString(), states,
+            tree.insert({name, role}, Node{node.value(QStringLiteral("text")).toString(), states,
                                            node.value(QStringLiteral("number")).toVariant()});
         }
         return tree;
