@@ -80,6 +80,9 @@ void sideLabel(QWidget* parent, const QRect& panel, const QString& text) {
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+// The VALID lamp's light in words.
+QString validLampReading(bool valid) { return valid ? QStringLiteral("valid") : QStringLiteral("not valid"); }
+
 BevelPanel* readoutPanel(QWidget* parent, const QRect& place, const QString& hint) {
     auto* panel = new BevelPanel(BevelPanel::Bevel::Lowered, parent);
     panel->setGeometry(place);
@@ -201,6 +204,7 @@ void TForm12::buildControls() {
     LED_Valid = readoutPanel(AbPanel4, validPlace, QStringLiteral("Valid level detected, applied to table and graph"));
     LED_Valid->setCaption(QStringLiteral("VALID"));
     LED_Valid->setColours(Rgb(0, 48, 0).toQColor(), Rgb(48, 48, 48).toQColor());
+    LED_Valid->setReading(validLampReading(false));
     sideLabel(AbPanel4, validPlace, QStringLiteral("Note detected"));
 
     const QRect frequPlace(18, 56, 79, 21);
@@ -569,6 +573,7 @@ void TForm12::CalibrateInput1Click() {
 
 void TForm12::showReadouts(const Readouts& readouts) {
     LED_Valid->setColours(readouts.LedColour.toQColor(), readouts.LedTextColour.toQColor());
+    LED_Valid->setReading(validLampReading(readouts.Valid));
     LabelFrequ->setReading(readouts.LabelFrequ);
     // Only a valid measurement replaces what a click in the graph selected.
     if (readouts.Valid) {

@@ -3,9 +3,11 @@
 
 #include <QPainter>
 
+#include "app/widgets/InstrumentAccessibility.h"
+
 namespace ws {
 
-BevelPanel::BevelPanel(Bevel bevel, QWidget* parent) : QWidget(parent), bevel_(bevel) {}
+BevelPanel::BevelPanel(Bevel bevel, QWidget* parent) : QWidget(parent), bevel_(bevel) { EnsureInstrumentAccessibility(); }
 
 void BevelPanel::setCaption(const QString& caption) {
     if (caption_ == caption) return;
@@ -18,6 +20,12 @@ void BevelPanel::setColours(const QColor& face, const QColor& text) {
     face_ = face;
     text_ = text;
     update();
+}
+
+void BevelPanel::setReading(const QString& reading) {
+    const QString shown = reading_;
+    reading_ = reading;
+    AnnounceReading(this, shown, reading_);
 }
 
 QColor BevelPanel::faceColour() const { return face_.isValid() ? face_ : palette().color(QPalette::Button); }

@@ -24,6 +24,11 @@ public:
     QColor faceColour() const;
     QColor textColour() const;
 
+    // What a lamp's light means, in words ("valid"), for assistive technology, which cannot see
+    // the colours; a new reading is announced. Empty by default.
+    void setReading(const QString& reading);
+    QString reading() const { return reading_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -32,6 +37,7 @@ private:
     QString caption_;
     QColor face_;
     QColor text_;
+    QString reading_;
 };
 
 }  // namespace ws

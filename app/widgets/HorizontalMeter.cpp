@@ -64,6 +64,7 @@ void HorizontalMeter::setValue(double value) {
     if (valueText() != shownText) {
         QAccessibleValueChangeEvent event(this, value_);
         QAccessible::updateAccessibility(&event);
+        AnnounceReading(this, shownText, valueText());
     }
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/PaintBox.h"
 
-#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,9 +22,9 @@ void PaintBox::setBitmap(const QImage* bitmap) {
 
 void PaintBox::setReadout(const QString& text) {
     if (text == readout_) return;
+    const QString shown = readout_;
     readout_ = text;
-    QAccessibleValueChangeEvent event(this, text);
-    QAccessible::updateAccessibility(&event);
+    AnnounceReading(this, shown, readout_);
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {

@@ -65,12 +65,13 @@ QString PointerMeter::valueText() const { return FormatFloat(valueMask_, value_)
 void PointerMeter::setValue(double value) {
     if (std::isnan(value)) return;
     if (value != value_) {
-        const QString shownText = valueText();
+        const QString shown = reading();
         value_ = value;
-        if (valueText() != shownText) {
+        if (reading() != shown) {
             update();
             QAccessibleValueChangeEvent event(this, value_);
             QAccessible::updateAccessibility(&event);
+            AnnounceReading(this, shown, reading());
         }
     }
     // The same value again still moves a gliding pointer a step: values that keep coming leave

@@ -20,6 +20,8 @@ public:
     QString title() const { return title_; }
     void setUnit(const QString& unit);
     QString unit() const { return unit_; }
+    // The value as shown, with its unit: "12.3 mV".
+    QString reading() const { return valueText() + QLatin1Char(' ') + unit_; }
     // Scale from minimum to maximum with a numbered mark every majorStep (from zero) and the
     // ends; numbers written by scaleMask.
     void setScale(double minimum, double maximum, double majorStep, const QString& scaleMask);

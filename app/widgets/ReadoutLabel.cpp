@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/ReadoutLabel.h"
 
-#include <QAccessible>
-
 #include "app/widgets/InstrumentAccessibility.h"
 
 namespace ws {
@@ -16,10 +14,10 @@ ReadoutLabel::ReadoutLabel(const QString& caption, const QString& text, QWidget*
 }
 
 void ReadoutLabel::setReading(const QString& text) {
-    if (text == this->text()) return;
+    const QString shown = this->text();
+    if (text == shown) return;
     setText(text);
-    QAccessibleValueChangeEvent event(this, text);
-    QAccessible::updateAccessibility(&event);
+    AnnounceReading(this, shown, text);
 }
 
 }  // namespace ws

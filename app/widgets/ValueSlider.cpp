@@ -57,10 +57,12 @@ void ValueSlider::setValue(double value) {
     if (std::isnan(value)) return;
     value = std::clamp(value, minimum_, maximum_);
     if (value == value_) return;
+    const QString shown = valueText();
     value_ = value;
     update();
     QAccessibleValueChangeEvent event(this, value_);
     QAccessible::updateAccessibility(&event);
+    AnnounceReading(this, shown, valueText());
     emit valueChanged(value_);
 }
 

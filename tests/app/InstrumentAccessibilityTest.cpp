@@ -14,6 +14,9 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/StatusHints.h"
+#include "app/widgets/BevelPanel.h"
+#include "app/widgets/HorizontalMeter.h"
 #include "app/widgets/PaintBox.h"
 #include "app/widgets/PointerMeter.h"
 #include "app/widgets/ReadoutLabel.h"
@@ -65,6 +68,7 @@ TEST_F(InstrumentAccessibilityTest, EveryInstrumentHasItsRoleNameDescriptionAndV
         const char* value;
     } cases[] = {
         {"Input Level (pp)", QAccessible::ProgressBar, "Input level on selected input device", ".0 mV"},
+        {"VALID", QAccessible::StaticText, "Valid level detected, applied to table and graph", "not valid"},
         {"Frequ", QAccessible::ProgressBar,
          "Deviation of input frequency in cents (may fluctuate on low frequencies)", "0.0 cent"},
         {"Frequency est.", QAccessible::StaticText, "Estimated frequency based on FFT sprectrum", "0.0 Hz"},
@@ -127,10 +131,67 @@ TEST_F(InstrumentAccessibilityTest, ValuesFollowATonewheelBeingMeasured) {
     const Found meter = in("Input Level (pp)", QAccessible::ProgressBar);
     EXPECT_GT(meter.number.toDouble(), 0.0);
     EXPECT_EQ(meter.value, window->Ab120Meter1->valueText() + QStringLiteral(" mV"));
+    // The lamp says in words what its light says.
+    const bool lit = window->LED_Valid->faceColour() == QColor(32, 208, 0);
+    EXPECT_EQ(in("VALID", QAccessible::StaticText).value, lit ? QStringLiteral("valid") : QStringLiteral("not valid"));
     const QString graph = in("Level graph", QAccessible::Chart).value;
     const int selected = window->state().SelectedTonewheel;
     EXPECT_TRUE(graph.startsWith(QStringLiteral("TG %1  ").arg(selected))) << graph.toStdString();
     EXPECT_TRUE(graph.contains(QStringLiteral("Level %1 mV").arg(window->table().cell(ColLevel, selected)))) << graph.toStdString();
+}
+
+// AT-SPI hands on no value text: a reading in words reaches a screen reader as the instrument's
+// text. Instruments whose state says all, and plain panels, show no text. (That each new reading
+// is announced as a text change is seen over AT-SPI, where the announcements go: Qt passes none
+// on without a platform's accessibility.)
+TEST(InstrumentTextTest, EachReadingIsTheInstrumentsText) {
+    PointerMeter pointer;
+    pointer.setUnit(QStringLiteral("mV"));
+    pointer.setValueMask(QStringLiteral("###.0"));
+    HorizontalMeter deviation;
+    deviation.setUnit(QStringLiteral("cent"));
+    deviation.setScale(-20, 20, 10, 5, Qt::green);
+    deviation.setValueMask(QStringLiteral("#0.0"));
+    ValueSlider slider;
+    slider.setRange(-50, 50);
+    slider.setValueText(QStringLiteral("###"), QStringLiteral("%"));
+    ReadoutLabel readout(QStringLiteral("TG Number"), QStringLiteral("0"));
+    PaintBox view;
+    BevelPanel lamp(BevelPanel::Bevel::Lowered);
+    lamp.setCaption(QStringLiteral("VALID"));
+    lamp.setReading(QStringLiteral("not valid"));
+    const struct {
+        QWidget* instrument;
+        std::function<void()> change;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {&pointer, [&] { pointer.setValue(12.34); }, ".0 mV", "12.3 mV"},
+        {&deviation, [&] { deviation.setValue(-1.5); }, "0.0 cent", "-1.5 cent"},
+        {&slider, [&] { slider.setValue(12); }, "0 %", "12 %"},
+        {&readout, [&] { readout.setReading(QStringLiteral("46")); }, "0", "46"},
+        {&view, [&] { view.setReadout(QStringLiteral("TG 46  A#3")); }, "", "TG 46  A#3"},
+        {&lamp, [&] { lamp.setReading(QStringLiteral("valid")); }, "not valid", "valid"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(c.instrument)->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.before));
+        c.change();
+        EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.after));
+        EXPECT_EQ(text->text(3, 5), QString::fromUtf8(c.after).mid(3, 2));
+    }
+
+    RockerSwitch rocker;
+    rocker.setCaption(QStringLiteral("STOP"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&rocker)->textInterface(), nullptr);
+    BevelPanel plain(BevelPanel::Bevel::Raised);
+    StatusHints::setHint(&plain, QStringLiteral("a hint"));
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(&plain);
+    EXPECT_EQ(panel->textInterface(), nullptr);
+    EXPECT_EQ(panel->role(), QAccessible::Client);
+    EXPECT_EQ(panel->text(QAccessible::Description), QString());
 }
 
 // A screen reader acts on the instruments through the same interfaces: it toggles a switch as a

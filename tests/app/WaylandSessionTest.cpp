@@ -13,24 +13,13 @@
 
 #include "tests/PrintTestSupport.h"
 #include "tests/ProgramHome.h"
+#include "tests/app/RememberedGenerator.h"
 #include "tests/app/WestonSession.h"
 
-#include "measurement/audio/AudioDevices.h"
-#include "measurement/audio/RecordingEngine.h"
 #include "table/TableRecovery.h"
 
 namespace ws {
 namespace {
-
-// The simulated generator's place in the device list the program makes with --demo.
-int SimulatedDeviceIndex() {
-    RecordingNotifier notifier;
-    const auto engine = createRecordingEngine(AudioDeviceOptions{true, {}}, notifier);
-    int index = 0;
-    for (AudioDeviceInfo info; engine->recordDeviceInfo(index, info); ++index)
-        if (info.name == SimulatedGeneratorName()) return index;
-    return -1;
-}
 
 struct WestonRun {
     QString cannotRun;     // why weston does not run here; empty when it ran
@@ -52,8 +41,7 @@ WestonRun RunOnWeston(const QStringList& arguments, QPoint main, QPoint table, c
     }
     {
         QSettings stored(home.settingsFile(), QSettings::IniFormat);
-        stored.setValue(QStringLiteral("AudioInputIdx"), SimulatedDeviceIndex());
-        stored.setValue(QStringLiteral("AudioInputName"), SimulatedGeneratorName());
+        RememberSimulatedGenerator(stored);
         stored.setValue(QStringLiteral("MainFormLeft"), main.x());
         stored.setValue(QStringLiteral("MainFormTop"), main.y());
         stored.setValue(QStringLiteral("TableFormLeft"), table.x());
