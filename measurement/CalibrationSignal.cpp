@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measurement/CalibrationSignal.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
+
+#include "measurement/WindowedPowerSpectrum.h"
 
 namespace ws {
 
@@ -23,38 +22,6 @@ constexpr double kHumFamilies[] = {50.0, 60.0};
 constexpr double kHighestHumHz = 300.0;
 // How far a line may lie from where a harmonic or a hum line is expected, in bins.
 constexpr double kLineTolerance = 1.5;
-
-struct Transform {
-    float* input = fftwf_alloc_real(kSampleCount);
-    fftwf_complex* output = fftwf_alloc_complex(kBins + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(kSampleCount, input, output, FFTW_ESTIMATE);
-    std::vector<float> window = std::vector<float>(kSampleCount);
-
-    Transform() {
-        // 4-term Blackman-Harris: side lobes 92 dB down, so that a line 1 % (40 dB) down stands
-        // far above the sine's own leakage.
-        constexpr double a[] = {0.35875, 0.48829, 0.14128, 0.01168};
-        for (int n = 0; n < kSampleCount; ++n) {
-            const double x = 2.0 * std::numbers::pi * n / kSampleCount;
-            window[static_cast<std::size_t>(n)] = static_cast<float>(a[0] - a[1] * std::cos(x) + a[2] * std::cos(2 * x) - a[3] * std::cos(3 * x));
-        }
-    }
-    ~Transform() {
-        fftwf_destroy_plan(plan);
-        fftwf_free(output);
-        fftwf_free(input);
-    }
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
-
-    std::vector<double> power(const CalibrationBlock& block) {
-        for (std::size_t n = 0; n < block.size(); ++n) input[n] = static_cast<float>(block[n]) / 32768.0f * window[n];
-        fftwf_execute(plan);
-        std::vector<double> p(kBins + 1);
-        for (int k = 0; k <= kBins; ++k) p[static_cast<std::size_t>(k)] = double{output[k][0]} * output[k][0] + double{output[k][1]} * output[k][1];
-        return p;
-    }
-};
 
 double LinePower(const std::vector<double>& p, int k) {
     double sum = 0.0;
@@ -97,10 +64,11 @@ double PeriodRms(const CalibrationBlock& block, double hysteresis) {
 
 SignalContent AnalyseCalibrationSignal(std::span<const CalibrationBlock> blocks) {
     SignalContent content;
-    Transform transform;
+    WindowedPowerSpectrum transform(kSampleCount);
     std::vector<double> levels;
+    std::vector<double> p;
     for (const CalibrationBlock& block : blocks) {
-        const std::vector<double> p = transform.power(block);
+        transform.compute(block.data(), 1.0f / 32768.0f, p);
         const int sine = static_cast<int>(std::max_element(p.begin() + 1, p.end() - 1) - p.begin());
         const double sineBin = PeakBin(p, sine);
         content.frequency = sineBin * kBinWidth;

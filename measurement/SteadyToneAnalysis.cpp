@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "measurement/SteadyToneAnalysis.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -13,8 +11,6 @@
 namespace ws {
 namespace {
 
-// Side lobes 92 dB down, main lobe 4 bins either side.
-constexpr double kBlackmanHarris[] = {0.35875, 0.48829, 0.14128, 0.01168};
 constexpr double kQuarterTone = 1.0 / 24.0;  // octaves
 // The tone's own lines are summed over this many bins either side: all but 0.0001 dB of a line.
 constexpr double kToneLobeBins = 3.0;
@@ -106,42 +102,13 @@ int AnalysisLength(std::size_t count) {
     return length;
 }
 
-// FFTW's aligned buffers for one length, the window and the plan that binds them.
-struct SteadyToneAnalyser::Transform {
-    int length;
-    float* input;
-    fftwf_complex* output;
-    std::vector<float> window;
-    fftwf_plan plan;
-
-    explicit Transform(int n)
-        : length(n), input(fftwf_alloc_real(static_cast<size_t>(n))),
-          output(fftwf_alloc_complex(static_cast<size_t>(n / 2 + 1))), window(static_cast<size_t>(n)),
-          plan(fftwf_plan_dft_r2c_1d(n, input, output, FFTW_ESTIMATE)) {
-        // Periodic, so that a line centred on a bin falls on the window's nulls everywhere else.
-        for (int i = 0; i < n; ++i) {
-            const double x = 2.0 * std::numbers::pi * i / n;
-            window[static_cast<size_t>(i)] = static_cast<float>(kBlackmanHarris[0] - kBlackmanHarris[1] * std::cos(x) +
-                                                                kBlackmanHarris[2] * std::cos(2.0 * x) -
-                                                                kBlackmanHarris[3] * std::cos(3.0 * x));
-        }
-    }
-    ~Transform() {
-        fftwf_destroy_plan(plan);
-        fftwf_free(output);
-        fftwf_free(input);
-    }
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
-};
-
 SteadyToneAnalyser::SteadyToneAnalyser() = default;
 SteadyToneAnalyser::~SteadyToneAnalyser() = default;
 
-SteadyToneAnalyser::Transform& SteadyToneAnalyser::transform(int length) {
+WindowedPowerSpectrum& SteadyToneAnalyser::transform(int length) {
     const auto index = static_cast<size_t>(std::find(kAnalysisLengths.begin(), kAnalysisLengths.end(), length) -
                                            kAnalysisLengths.begin());
-    if (!transforms_[index]) transforms_[index] = std::make_unique<Transform>(length);
+    if (!transforms_[index]) transforms_[index] = std::make_unique<WindowedPowerSpectrum>(length);
     return *transforms_[index];
 }
 
@@ -150,14 +117,7 @@ std::optional<ToneAnalysis> SteadyToneAnalyser::analyse(const std::int16_t* samp
     const int length = AnalysisLength(count);
     if (length == 0 || tonewheel < 1 || tonewheel > kMeasuredTonewheels) return std::nullopt;
     samples += count - static_cast<std::size_t>(length);
-    Transform& t = transform(length);
-    for (size_t n = 0; n < static_cast<size_t>(length); ++n) t.input[n] = static_cast<float>(samples[n]) * t.window[n];
-    fftwf_execute(t.plan);
-    power_.resize(static_cast<size_t>(length / 2 + 1));
-    for (size_t k = 0; k < power_.size(); ++k) {
-        const double re = t.output[k][0], im = t.output[k][1];
-        power_[k] = re * re + im * im;
-    }
+    transform(length).compute(samples, 1.0f, power_);
 
     const double binWidth = static_cast<double>(kSampleRate) / length;
     const double top = std::min(length / 2.0, passBandHz / binWidth);  // bins: what the recording holds

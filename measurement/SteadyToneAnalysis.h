@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "measurement/MeasurementState.h"
+#include "measurement/WindowedPowerSpectrum.h"
 
 namespace ws {
 
@@ -84,10 +85,9 @@ public:
                                         double passBandHz = kSampleRate / 2.0);
 
 private:
-    struct Transform;
-    Transform& transform(int length);
+    WindowedPowerSpectrum& transform(int length);
 
-    std::array<std::unique_ptr<Transform>, kAnalysisLengths.size()> transforms_;
+    std::array<std::unique_ptr<WindowedPowerSpectrum>, kAnalysisLengths.size()> transforms_;
     std::vector<double> power_;   // of each bin
     std::vector<double> sorted_;  // for the noise floor
     std::vector<double> local_;   // for the floor around a line
