@@ -2,8 +2,8 @@
 #include "app/tablewindow/QtLevelGridView.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegion>
 #include <QScrollBar>
