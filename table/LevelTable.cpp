@@ -62,6 +62,19 @@ QString ColumnHeader(int column) {
     return column >= 0 && column < kTableColumns ? QString::fromLatin1(kHeaders[column]) : QString();
 }
 
+namespace {
+
+// Why a fixed column takes no typed text, naming every command that does change it.
+QString ReadOnlyColumnText(int column) {
+    const QString changes = column == ColRef
+                                ? QStringLiteral("Copy Levels to Reference, by importing a reference column, by "
+                                                 "Reset to Default or by opening a table")
+                                : QStringLiteral("Reset to Default or by opening a table");
+    return QStringLiteral("The %1 column is read-only: it changes by %2.").arg(ColumnHeader(column), changes);
+}
+
+}  // namespace
+
 LevelTable::LevelTable(MeasurementState& state, QObject* parent)
     : QAbstractTableModel(parent), state_(state), cells_(kDesignedTableRows) {
     history_.setUndoLimit(kHistoryLimit);
@@ -311,6 +324,8 @@ void LevelTable::moveCurrentCell(int column, int row) {
 
 bool LevelTable::selectCell(int column, int row) {
     if (!isSelectable(column, row) || row >= rowCount()) return false;
+    // The user's choice is the newest move: a hold that ends before the next tick leaves it.
+    if (heldMove_) heldMove_ = std::pair{column, row};
     if (column == currentColumn_ && row == currentRow_) return true;
     moveCurrentCell(column, row);
     return true;
@@ -393,6 +408,10 @@ bool LevelTable::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!index.isValid() || role != Qt::EditRole || !isSelectable(index.column(), index.row())) return false;
     const int column = index.column();
     const int row = index.row();
+    if (!isEditable(column, row)) {
+        emit cellRefused(ReadOnlyColumnText(column));
+        return false;
+    }
     const QString text = OneLineCellText(value.toString());
     if (!text.trimmed().isEmpty() && !numberFormat().parse(text)) {
         emit cellRefused(QStringLiteral("\"%1\" is not a number. The %2 of tonewheel %3 stays \"%4\".")
@@ -411,6 +430,7 @@ bool LevelTable::setData(const QModelIndex& index, const QVariant& value, int ro
 Qt::ItemFlags LevelTable::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     if (!isSelectable(index.column(), index.row())) return Qt::ItemIsEnabled;
+    if (!isEditable(index.column(), index.row())) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 

@@ -3,6 +3,7 @@
 // The level table: the program's one store of per-tonewheel values, every value a text cell.
 // Row 0 holds the headers, row r belongs to tonewheel r; columns 0 to 4 and row 0 are fixed
 // (only the program's actions change them), columns 5 to 13 of rows 1 and up are edited as typed.
+// Every cell of a data row can be current, so a user can reach and read the fixed ones too.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -108,7 +109,7 @@ public:
     // events.
     void replaceRows(const std::vector<QStringList>& rows);
 
-    // The current cell. It always lies in columns 5 to 13 and rows 1 and up; -1 for the row
+    // The current cell. It always lies in a data row (1 and up), in any column; -1 for the row
     // while the table has no data row. Starts at column 5, row 1.
     int currentRow() const { return currentRow_; }
     int currentColumn() const { return currentColumn_; }
@@ -116,15 +117,19 @@ public:
     // selection and click events exactly as a user's selection does.
     void setCurrentRow(int row) override;
     void setCurrentColumn(int column) override;
-    // While the user edits a cell, the moves that measuring makes (setCurrentRow, setCurrentColumn)
-    // wait: the cell being edited stays current and its editor open. Released, the current cell
-    // goes where the last of them would have put it.
+    // While the user works in the grid (a cell's editor open, a key or click just now), the moves
+    // that measuring makes (setCurrentRow, setCurrentColumn) wait: the cell the user chose stays
+    // current and its editor open. Released, the current cell goes where the last move would have
+    // put it, the user's own selections included.
     void holdCurrentCell(bool held);
-    // A user's selection of a cell (mouse or key); fixed cells are refused.
+    // A user's selection of a cell (mouse or key); the header row is refused. Under a hold it
+    // moves at once.
     bool selectCell(int column, int row);
     // A mouse click in the grid: asks for a graph redraw.
     void StringGridLevelsClick();
-    static bool isSelectable(int column, int row) { return column >= kFirstEditableColumn && column < kTableColumns && row >= 1; }
+    // Every cell of a data row can become current; only those of columns 5 to 13 take text.
+    static bool isSelectable(int column, int row) { return column >= 0 && column < kTableColumns && row >= 1; }
+    static bool isEditable(int column, int row) { return isSelectable(column, row) && column >= kFirstEditableColumn; }
 
     // Whole-table actions; each raises RescalePending. Reset to Default and Clear Levels begin a
     // new run: the run's record is emptied in the same step. Reset to Default leaves the table
@@ -163,9 +168,10 @@ public:
     const TableProperties& properties() const { return properties_; }
     void setProperties(const TableProperties& properties);
 
-    // QAbstractTableModel: display and edit roles are the cell texts; fixed cells are read-only.
-    // A text typed into a cell is a step of its own. Every editable cell holds a number: any
-    // other text (but an empty one) is refused (cellRefused) and changes nothing. A Level typed
+    // QAbstractTableModel: display and edit roles are the cell texts. A text typed into a cell is
+    // a step of its own. Fixed cells are read-only: a text typed into one of a data row is
+    // refused (cellRefused names what does change that column) and changes nothing. Every
+    // editable cell holds a number: any other text (but an empty one) is refused the same way. A Level typed
     // over a measured tonewheel detaches what the run measured of it (RunRecord::forget), as a
     // level drawn in the graph does.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -16,6 +16,7 @@ bool isKeypadDecimal(const QKeyEvent& key) {
 bool GridKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     state_.RescalePending = true;
+    emit keyPressed();
     const auto& key = static_cast<const QKeyEvent&>(*event);
     if (!isKeypadDecimal(key)) return false;
     // Delivered as an ordinary "." key, so it is not taken for the keypad key again.

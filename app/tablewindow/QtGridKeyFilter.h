@@ -16,6 +16,10 @@ public:
     // The state is owned by the main window and outlives the grid.
     explicit GridKeyFilter(MeasurementState& state, QObject* parent = nullptr) : QObject(parent), state_(state) {}
 
+signals:
+    // A key was pressed in the grid or its editor, before either handles it.
+    void keyPressed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

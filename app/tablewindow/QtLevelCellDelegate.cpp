@@ -30,27 +30,34 @@ void LevelCellDelegate::drawCellText(QPainter& painter, const QRect& cell, const
     if (overflows) painter.restore();
 }
 
+void LevelCellDelegate::drawOrdinaryCell(QPainter& painter, const QStyleOptionViewItem& option, const QFont& font,
+                                         const QString& text) const {
+    QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (selected) painter.fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+    drawCellText(painter, option.rect, font, option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
+                 text);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, option.widget);
+    }
+}
+
 void LevelCellDelegate::StringGridLevelsDrawCell(QPainter& painter, const QStyleOptionViewItem& option, int column,
                                                  int row) const {
-    if (LevelTable::isSelectable(column, row)) {
-        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(option.state & QStyle::State_Active)) group = QPalette::Inactive;
-        const bool selected = option.state & QStyle::State_Selected;
-        if (selected) painter.fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        drawCellText(painter, option.rect, option.font,
-                     option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text),
-                     table_.cell(column, row));
-        if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
-            focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
-            const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, option.widget);
-        }
+    const bool header = row == 0;
+    QFont font = option.font;
+    font.setBold(header || column == ColTonewheel);
+    // The cursor looks the same on every cell it reaches, fixed or not.
+    if (LevelTable::isEditable(column, row) || (option.state & QStyle::State_Selected)) {
+        drawOrdinaryCell(painter, option, font, table_.cell(column, row));
         return;
     }
-    const bool header = row == 0;
     const size_t c = static_cast<size_t>(column);
     QColor background;
     QColor text;
@@ -61,9 +68,6 @@ void LevelCellDelegate::StringGridLevelsDrawCell(QPainter& painter, const QStyle
         background = row == table_.currentRow() ? kInactiveCaption.toQColor() : option.palette.color(QPalette::Button);
         text = ColumnTextColors[c].toQColor();
     }
-    QFont font = option.font;
-    font.setBold(header || column == ColTonewheel);
-
     painter.fillRect(option.rect, background);
     drawCellText(painter, option.rect, font, text, table_.cell(column, row));
 }

@@ -14,8 +14,9 @@ inline constexpr Rgb kInactiveCaption{191, 205, 219};
 // Paints the cells of the level grid (StringGridLevelsDrawCell) and gives its in-place editors
 // the grid's key handling. Header cells: HeaderColors background, bold text. Fixed data cells
 // (columns 0 to 4): ColumnTextColors text, bold in column 0, on the palette's button colour,
-// or kInactiveCaption in the current row. Other cells: the palette's text on the view's base, or
-// highlighted while selected, with a focus frame on the focused cell. Texts are shaped once and
+// or kInactiveCaption in the current row. Other cells, and a fixed cell while it is the current
+// one: the palette's text on the view's base, or highlighted while selected, with a focus frame
+// on the focused cell. Texts are shaped once and
 // kept, since the measured row's cells change every 60 ms.
 class LevelCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
 
 private:
     void StringGridLevelsDrawCell(QPainter& painter, const QStyleOptionViewItem& option, int column, int row) const;
+    // An editable cell, or the current one: highlighted while selected, framed while focused.
+    void drawOrdinaryCell(QPainter& painter, const QStyleOptionViewItem& option, const QFont& font,
+                          const QString& text) const;
     // The cell's text at the grid's inset, in font and colour, clipped to the cell.
     void drawCellText(QPainter& painter, const QRect& cell, const QFont& font, const QColor& colour,
                       const QString& text) const;

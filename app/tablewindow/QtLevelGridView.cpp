@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegion>
 #include <QScrollBar>
@@ -79,6 +80,13 @@ LevelGridView::LevelGridView(LevelTable& table, QWidget* parent)
         repaintHold_.start();
     });
 
+    userInputHold_.setObjectName(QStringLiteral("userInputHold"));
+    userInputHold_.setParent(this);
+    userInputHold_.setSingleShot(true);
+    userInputHold_.setInterval(kUserInputHoldMs);
+    connect(&userInputHold_, &QTimer::timeout, this, &LevelGridView::holdWhileTheUserWorks);
+    connect(keyFilter_, &GridKeyFilter::keyPressed, this, &LevelGridView::userInput);
+
     connect(&table, &LevelTable::currentCellChanged, this, &LevelGridView::showTableCurrentCell);
     showTableCurrentCell();
 }
@@ -102,9 +110,8 @@ void LevelGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& b
 QModelIndex LevelGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     const QModelIndex target = QTableView::moveCursor(action, modifiers);
     if (!target.isValid() || table_.currentRow() < 1) return currentIndex();
-    // A move into the fixed cells stops at their edge, as Home, Up or Left do in the first row
-    // or column of a grid.
-    return model()->index(std::max(target.row(), 1), std::max(target.column(), kFirstEditableColumn));
+    // A move into the header row stops at its edge, as Up does in the first row of a grid.
+    return model()->index(std::max(target.row(), 1), target.column());
 }
 
 void LevelGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -114,16 +121,32 @@ void LevelGridView::currentChanged(const QModelIndex& current, const QModelIndex
 }
 
 bool LevelGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (LevelTable::isSelectable(index.column(), index.row()) && !LevelTable::isEditable(index.column(), index.row())) {
+        const auto* key = event && event->type() == QEvent::KeyPress ? static_cast<const QKeyEvent*>(event) : nullptr;
+        const bool typed = trigger == AnyKeyPressed && key && !key->text().isEmpty() && key->text().front().isPrint();
+        if (typed || trigger == EditKeyPressed || trigger == DoubleClicked)
+            model()->setData(index, typed ? key->text() : QString(), Qt::EditRole);
+        return false;
+    }
     const bool editing = QTableView::edit(index, trigger, event);
-    if (editing && state() == EditingState) table_.holdCurrentCell(true);
+    holdWhileTheUserWorks();
     return editing;
 }
 
 void LevelGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
     QTableView::closeEditor(editor, hint);
-    // Committed or abandoned: the cursor follows the measured row again, unless the key that
-    // closed it (Tab) opened the next cell's editor.
-    if (state() != EditingState) table_.holdCurrentCell(false);
+    // Committed or abandoned: the cursor follows the measured row again once the key that closed
+    // it is no longer recent, unless that key (Tab) opened the next cell's editor.
+    holdWhileTheUserWorks();
+}
+
+void LevelGridView::userInput() {
+    userInputHold_.start();
+    holdWhileTheUserWorks();
+}
+
+void LevelGridView::holdWhileTheUserWorks() {
+    table_.holdCurrentCell(state() == EditingState || userInputHold_.isActive());
 }
 
 void LevelGridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -143,7 +166,9 @@ bool LevelGridView::eventFilter(QObject* watched, QEvent* event) {
 
 void LevelGridView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid() || LevelTable::isSelectable(index.column(), index.row())) QTableView::mousePressEvent(event);
+    const bool cell = index.isValid() && LevelTable::isSelectable(index.column(), index.row());
+    if (cell) userInput();
+    if (cell || !index.isValid()) QTableView::mousePressEvent(event);
     table_.StringGridLevelsClick();
     redrawAll();
 }

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "tests/MenuChecks.h"
 #include "tests/QtPrinters.h"
@@ -106,6 +108,24 @@ protected:
         table.setCell(ColLevel, 1, saved);
         table.setModified(modified);
         return documentFile(name);
+    }
+    // A tick of the acquisition that measures tonewheel: its Level written, the cursor moved to it.
+    void measureTick(int tonewheel, const char* level) {
+        const TableStep step(table, QStringLiteral("Measure tonewheel %1").arg(tonewheel), tonewheel);
+        table.setCell(ColLevel, tonewheel, QString::fromLatin1(level));
+        table.setCurrentRow(tonewheel);
+        table.setCurrentColumn(ColLevel);
+        QCoreApplication::processEvents();
+    }
+    // The hold after the user's last key or click in the grid runs out, without waiting for it.
+    void runOutUserInputHold() {
+        auto* hold = window->StringGridLevels->findChild<QTimer*>(QStringLiteral("userInputHold"));
+        ASSERT_NE(hold, nullptr);
+        ASSERT_TRUE(hold->isActive()) << "no hold to run out";
+        hold->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!hold->isActive(), 5000);
+        EXPECT_FALSE(hold->isActive());
+        hold->setInterval(LevelGridView::kUserInputHoldMs);
     }
     QColor pixelInCell(int column, int row) {
         LevelGridView& grid = *window->StringGridLevels;
@@ -495,7 +515,7 @@ TEST_F(TableWindowTest, CellsChangingFasterThanAnyoneReadsAreRepaintedTogether) 
     EXPECT_EQ(painted.region, QRegion(level));
 }
 
-TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells) {
+TEST_F(TableWindowTest, UserKeysAndClicksReachEveryCellOfTheDataRows) {
     createWindow();
     showWindow();
     LevelGridView& grid = *window->StringGridLevels;
@@ -504,16 +524,20 @@ TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells
         Qt::Key key;
         int column, row;
     } moves[] = {
-        {ColLevel, 4, Qt::Key_Left, ColLevel, 4},
+        {ColLevel, 4, Qt::Key_Left, ColRef, 4},
+        {ColRef, 4, Qt::Key_Left, ColFactory, 4},
+        {ColTonewheel, 4, Qt::Key_Left, ColTonewheel, 4},
+        {ColFactory, 4, Qt::Key_Right, ColRef, 4},
+        {ColRef, 4, Qt::Key_Right, ColLevel, 4},
         {ColLevel, 1, Qt::Key_Up, ColLevel, 1},
-        {ColK7, 4, Qt::Key_Home, ColLevel, 4},
+        {ColK7, 4, Qt::Key_Home, ColTonewheel, 4},
         {ColScaled, 4, Qt::Key_Down, ColScaled, 5},
         {ColScaled, 4, Qt::Key_Right, ColDistort, 4},
     };
     for (const auto& m : moves) {
         table.selectCell(m.fromColumn, m.fromRow);
         QTest::keyClick(&grid, m.key);
-        EXPECT_EQ(table.currentColumn(), m.column) << m.key;
+        EXPECT_EQ(table.currentColumn(), m.column) << m.key << " from " << m.fromColumn;
         EXPECT_EQ(table.currentRow(), m.row) << m.key;
         EXPECT_EQ(state.SelectedTonewheel, m.row) << m.key;
     }
@@ -523,12 +547,54 @@ TEST_F(TableWindowTest, UserKeysAndClicksMoveTheCurrentCellOnlyAmongTheDataCells
     };
     table.selectCell(ColLevel, 3);
     clickCell(ColNote, 6);
-    EXPECT_EQ(table.currentRow(), 3);
-    EXPECT_EQ(table.currentColumn(), ColLevel);
-    clickCell(ColK2, 6);
     EXPECT_EQ(table.currentRow(), 6);
-    EXPECT_EQ(table.currentColumn(), ColK2);
+    EXPECT_EQ(table.currentColumn(), ColNote);
     EXPECT_EQ(state.SelectedTonewheel, 6);
+    clickCell(ColK2, 7);
+    EXPECT_EQ(table.currentRow(), 7);
+    EXPECT_EQ(table.currentColumn(), ColK2);
+    EXPECT_EQ(state.SelectedTonewheel, 7);
+}
+
+// Left from a measured Level, then typing: the Ref cell under the cursor refuses the text and
+// says which commands change it; neither Ref nor the Level beside it changes, no editor opens.
+// F2 and a double click on a fixed cell say the same.
+TEST_F(TableWindowTest, TypingIntoAFixedCellChangesNothingAndSaysWhatChangesItsColumn) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    table.setCell(ColLevel, 8, QStringLiteral("21.4"));
+    table.history().clear();
+    table.selectCell(ColLevel, 8);
+    QCoreApplication::processEvents();
+    const QColor cursor = pixelInCell(ColLevel, 8);
+    QTest::keyClick(&grid, Qt::Key_Left);
+    ASSERT_EQ(table.currentColumn(), ColRef);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pixelInCell(ColRef, 8), cursor) << "the cursor shows on the fixed cell as on any other";
+    QTest::keyClicks(&grid, QStringLiteral("9.9"));
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << "no editor";
+    EXPECT_EQ(table.cell(ColRef, 8), "0");
+    EXPECT_EQ(table.cell(ColLevel, 8), "21.4");
+    EXPECT_FALSE(table.isModified());
+    ASSERT_FALSE(notifier.warnings.isEmpty());
+    for (const QString& warning : notifier.warnings)
+        EXPECT_EQ(warning, "The Ref column is read-only: it changes by Copy Levels to Reference, by importing a "
+                           "reference column, by Reset to Default or by opening a table.");
+
+    notifier.warnings.clear();
+    const QString factory = table.cell(ColFactory, 8);
+    table.selectCell(ColFactory, 8);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    const QPoint note = grid.visualRect(table.index(9, ColNote)).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, note);  // a double click's first press
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, note);
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr) << "no editor";
+    EXPECT_EQ(notifier.warnings,
+              QStringList({"The Factory column is read-only: it changes by Reset to Default or by opening a table.",
+                           "The Note column is read-only: it changes by Reset to Default or by opening a table."}));
+    EXPECT_EQ(table.cell(ColFactory, 8), factory);
+    EXPECT_FALSE(table.isModified());
 }
 
 TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoint) {
@@ -581,13 +647,8 @@ TEST_F(TableWindowTest, ATickDuringAnOpenEditorKeepsTheEditorAndItsText) {
     QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
     auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
     ASSERT_NE(editor, nullptr);
-    for (const char* level : {"21.5", "21.7"}) {  // two ticks of tonewheel 46
-        const TableStep step(table, QStringLiteral("Measure tonewheel 46"), 46);
-        table.setCell(ColLevel, 46, QString::fromLatin1(level));
-        table.setCurrentRow(46);
-        table.setCurrentColumn(ColLevel);
-        QCoreApplication::processEvents();
-    }
+    measureTick(46, "21.5");
+    measureTick(46, "21.7");
     EXPECT_EQ(grid.indexWidget(grid.currentIndex()), editor);
     EXPECT_EQ(editor->text(), "9");
     EXPECT_EQ(table.currentRow(), 20);
@@ -595,7 +656,53 @@ TEST_F(TableWindowTest, ATickDuringAnOpenEditorKeepsTheEditorAndItsText) {
     QCoreApplication::processEvents();
     EXPECT_EQ(table.cell(ColLevel, 20), "9");
     EXPECT_EQ(table.cell(ColLevel, 46), "21.7");
+    EXPECT_EQ(table.currentRow(), 20) << "Return is a key just typed: the cursor stays a moment";
+    runOutUserInputHold();
     EXPECT_EQ(table.currentRow(), 46) << "the cursor follows the measured row again";
+}
+
+// A click or key in the grid holds the cursor for a moment, as an open editor does: a tick right
+// after it leaves the cursor where the user put it, and the next key types there. Once the hold
+// has run out the cursor goes where the last tick put it and follows the measuring again.
+TEST_F(TableWindowTest, ACellChosenJustNowStaysCurrentWhileMeasuringGoesOn) {
+    createWindow();
+    showWindow();
+    LevelGridView& grid = *window->StringGridLevels;
+    const struct {
+        const char* input;
+        std::function<void()> choose;
+        int column, row;
+    } inputs[] = {
+        {"a click",
+         [&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(table.index(30, ColDistort)).center()); },
+         ColDistort, 30},
+        {"a key", [&] { QTest::keyClick(&grid, Qt::Key_Down); }, ColLevel, 47},
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.input);
+        measureTick(46, "21.5");
+        in.choose();
+        measureTick(46, "21.6");
+        EXPECT_EQ(table.currentColumn(), in.column);
+        EXPECT_EQ(table.currentRow(), in.row);
+        EXPECT_EQ(state.SelectedTonewheel, in.row);
+        QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_7, QStringLiteral("7"), {});
+        QWidget* editor = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(editor, nullptr);
+        measureTick(46, "21.7");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table.cell(in.column, in.row), "7") << "typed where the user chose";
+        EXPECT_EQ(table.cell(ColLevel, 46), "21.7");
+        EXPECT_EQ(table.currentRow(), in.row);
+
+        runOutUserInputHold();
+        EXPECT_EQ(table.currentColumn(), ColLevel);
+        EXPECT_EQ(table.currentRow(), 46) << "where the last tick put it";
+        measureTick(50, "12.1");
+        EXPECT_EQ(table.currentRow(), 50);
+        EXPECT_EQ(state.SelectedTonewheel, 50);
+    }
 }
 
 // The row being typed into is measured meanwhile: the editor keeps the typed text, and the commit

@@ -146,7 +146,7 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
     const auto y = [argument] { return static_cast<int>(10 + (argument >> 8) % 300); };
     // A command that finds nothing unsaved asks nothing: no answer is left over for the next.
     parts_->question->answers.clear();
-    switch (choice % 24) {
+    switch (choice % 25) {
     case 0:
     case 1:
     case 2:
@@ -190,9 +190,17 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
         static const QStringList texts = {QStringLiteral("12.5"), QStringLiteral("0"), QStringLiteral("abc"),
                                           QStringLiteral("/home/tech/organ.vra"), QString(), QStringLiteral("7")};
         const QString text = texts[static_cast<qsizetype>((argument >> 8) % texts.size())];
-        const int column = static_cast<int>(ColLevel + (argument >> 12) % 9);
+        // Mostly the editable columns; now and then a fixed one, which refuses the text.
+        const int column = static_cast<int>((argument >> 12) % 4 == 0 ? (argument >> 16) % ColLevel
+                                                                        : ColLevel + (argument >> 16) % 9);
         actions_ << QStringLiteral("type \"%1\" into column %2 of %3").arg(text).arg(column).arg(tonewheel());
-        table.setData(table.index(tonewheel(), column), text);
+        const QString before = table.cell(column, tonewheel());
+        // The refusal's message box ends an open stroke, which becomes a step of its own.
+        const int steps = table.history().count() + (table.strokeOpen() ? 1 : 0);
+        const bool taken = table.setData(table.index(tonewheel(), column), text);
+        if (LevelTable::isEditable(column, tonewheel())) return;
+        if (taken || table.cell(column, tonewheel()) != before || table.history().count() > steps)
+            actions_ << QStringLiteral("BROKEN: the fixed cell took the text or made a step");
         return;
     }
     case 10:
@@ -266,6 +274,16 @@ void SessionWalk::carryOut(std::uint32_t choice, std::uint32_t argument, Writes&
         actions_ << QStringLiteral("recovery timer");
         timerFires();
         return;
+    case 23: {
+        // A click or an arrow key in the table window, fixed columns included: the cursor goes
+        // there at once, held or not, and the graph selects its tonewheel.
+        const int column = static_cast<int>((argument >> 8) % kTableColumns);
+        actions_ << QStringLiteral("select column %1 of %2").arg(column).arg(tonewheel());
+        if (!table.selectCell(column, tonewheel()) || table.currentColumn() != column ||
+            table.currentRow() != tonewheel() || session.state().SelectedTonewheel != tonewheel())
+            actions_ << QStringLiteral("BROKEN: the selection did not move the cursor and the selected tonewheel there");
+        return;
+    }
     default:
         actions_ << QStringLiteral("crash and restore");
         crashAndRestore();
@@ -308,7 +326,7 @@ QString SessionWalk::check(Writes writes) {
     QStringList broken;
     for (const QString& line : actions_)
         if (line.startsWith(QStringLiteral("BROKEN"))) broken << line;
-    for (const QString& problem : {checkFiles(writes), checkSavedTable(), checkMeasured(), checkRecoveryFile()})
+    for (const QString& problem : {checkFiles(writes), checkSavedTable(), checkMeasured(), checkCursor(), checkRecoveryFile()})
         if (!problem.isEmpty()) broken << problem;
     // The costlier checks now and then, and never inside a stroke, whose steps are not yet pushed.
     ++checks_;
@@ -367,6 +385,14 @@ QString SessionWalk::checkMeasured() const {
             if (!table.cell(c, r).isEmpty() && !numberFormat().parse(table.cell(c, r)))
                 return QStringLiteral("cell %1 of row %2 holds \"%3\"").arg(c).arg(r).arg(table.cell(c, r));
     return {};
+}
+
+QString SessionWalk::checkCursor() const {
+    const LevelTable& table = parts_->table();
+    const int column = table.currentColumn();
+    const int row = table.currentRow();
+    const bool inTable = table.rowCount() > 1 ? LevelTable::isSelectable(column, row) && row < table.rowCount() : row == -1;
+    return inTable ? QString() : QStringLiteral("the cursor stands at column %1 of row %2").arg(column).arg(row);
 }
 
 QString SessionWalk::checkReport() {

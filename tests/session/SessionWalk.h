@@ -2,8 +2,8 @@
 #pragma once
 // A technician's day as a random walk over the measuring session, without a window: ticks of the
 // simulated generator, graph strokes with commands, boxes and focus losses in between, typed
-// cells, undo, redo, Save, Save As, Open, Reset, Clear, Import, Rec Shift, report details, the
-// recovery file's writes, a crash and its restore. After every action the invariants that hold
+// cells (fixed ones refusing), selections of any cell, undo, redo, Save, Save As, Open, Reset,
+// Clear, Import, Rec Shift, report details, the recovery file's writes, a crash and its restore. After every action the invariants that hold
 // between the parts are checked. The ctest run drives it from seeded generators, the fuzz target
 // from its input.
 #include <QByteArray>
@@ -40,6 +40,7 @@ private:
     QString checkFiles(Writes writes) const;
     QString checkSavedTable() const;
     QString checkMeasured() const;
+    QString checkCursor() const;
     QString checkReport();
     QString checkReplay();
     QString checkRecoveryFile() const;

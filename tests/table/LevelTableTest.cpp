@@ -89,16 +89,84 @@ TEST_F(LevelTableTest, SelectingACellSelectsItsTonewheelAndMovingToTheSameCellDo
     EXPECT_EQ(moved.count(), 3);
 }
 
-TEST_F(LevelTableTest, FixedCellsAreNeitherSelectableNorEditable) {
-    EXPECT_FALSE(table.selectCell(ColRef, 10));
+// A fixed cell can be current (its tonewheel is selected), but typed text is refused with the
+// commands that do change its column, and nothing changes.
+TEST_F(LevelTableTest, FixedCellsCanBeCurrentButRefuseTypedTextNamingWhatChangesThem) {
     EXPECT_FALSE(table.selectCell(ColLevel, 0));
     EXPECT_EQ(table.currentRow(), 1);
-    EXPECT_FALSE(table.setData(table.index(10, ColFactory), "99"));
-    EXPECT_EQ(table.cell(ColFactory, 10), "59");
+    EXPECT_TRUE(table.selectCell(ColRef, 10));
+    EXPECT_EQ(table.currentColumn(), ColRef);
+    EXPECT_EQ(state.SelectedTonewheel, 10);
+
+    QSignalSpy refused(&table, &LevelTable::cellRefused);
+    const bool modified = table.isModified();
+    const int steps = table.history().count();
+    const QString onlyReset = QStringLiteral("it changes by Reset to Default or by opening a table.");
+    const struct {
+        int column;
+        QString message;
+    } fixed[] = {
+        {ColTonewheel, "The TG # column is read-only: " + onlyReset},
+        {ColStrip, "The Strip # column is read-only: " + onlyReset},
+        {ColNote, "The Note column is read-only: " + onlyReset},
+        {ColFactory, "The Factory column is read-only: " + onlyReset},
+        {ColRef, "The Ref column is read-only: it changes by Copy Levels to Reference, by importing a reference "
+                 "column, by Reset to Default or by opening a table."},
+    };
+    for (const auto& f : fixed) {
+        const QString before = table.cell(f.column, 10);
+        EXPECT_FALSE(table.setData(table.index(10, f.column), "99")) << f.column;
+        EXPECT_EQ(table.cell(f.column, 10), before);
+        ASSERT_FALSE(refused.isEmpty()) << f.column;
+        EXPECT_EQ(refused.takeFirst().at(0).toString(), f.message);
+        EXPECT_EQ(table.flags(table.index(10, f.column)), Qt::ItemIsEnabled | Qt::ItemIsSelectable) << f.column;
+    }
+    EXPECT_EQ(table.isModified(), modified);
+    EXPECT_EQ(table.history().count(), steps);
+
+    EXPECT_FALSE(table.setData(table.index(0, ColLevel), "99")) << "the header row";
+    EXPECT_TRUE(refused.isEmpty()) << "the header row is no cell to type into";
     EXPECT_TRUE(table.setData(table.index(10, ColLevel), "12.5"));
     EXPECT_EQ(table.cell(ColLevel, 10), "12.5");
     EXPECT_FALSE(table.flags(table.index(0, ColLevel)) & Qt::ItemIsEditable);
     EXPECT_TRUE(table.flags(table.index(3, ColK7)) & Qt::ItemIsEditable);
+}
+
+// Under a hold the user's own selections still move the cursor at once; released, it goes where
+// the newest move would have put it, whether the user's or measuring's.
+TEST_F(LevelTableTest, AHeldCurrentCellGoesWhereTheNewestMoveWouldHavePutIt) {
+    const struct {
+        const char* moves;
+        std::function<void()> whileHeld;
+        int heldRow, releasedColumn, releasedRow;
+    } cases[] = {
+        {"the user's selection", [this] { table.selectCell(ColK2, 30); }, 30, ColK2, 30},
+        {"a tick, then the user's selection",
+         [this] {
+             table.setCurrentRow(46);
+             table.setCurrentColumn(ColLevel);
+             table.selectCell(ColRef, 30);
+         },
+         30, ColRef, 30},
+        {"the user's selection, then a tick",
+         [this] {
+             table.selectCell(ColRef, 30);
+             table.setCurrentRow(46);
+             table.setCurrentColumn(ColLevel);
+         },
+         30, ColLevel, 46},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moves);
+        table.selectCell(ColLevel, 20);
+        table.holdCurrentCell(true);
+        c.whileHeld();
+        EXPECT_EQ(table.currentRow(), c.heldRow);
+        table.holdCurrentCell(false);
+        EXPECT_EQ(table.currentColumn(), c.releasedColumn);
+        EXPECT_EQ(table.currentRow(), c.releasedRow);
+        EXPECT_EQ(state.SelectedTonewheel, c.releasedRow);
+    }
 }
 
 TEST_F(LevelTableTest, AShorterTableIgnoresCellsBeyondItsLastRow) {
