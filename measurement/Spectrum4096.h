@@ -5,9 +5,9 @@
 // 2048 bins. A full-scale sine centred on a bin gives 0.5.
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "measurement/MeasurementState.h"
+#include "measurement/RealTransform.h"
 
 namespace ws {
 
@@ -16,16 +16,13 @@ public:
     // Plans the transform once, by FFTW's estimate (about a millisecond). FFTW planning is not
     // thread-safe: construct on the user-interface thread.
     Spectrum4096();
-    ~Spectrum4096();
-    Spectrum4096(const Spectrum4096&) = delete;
-    Spectrum4096& operator=(const Spectrum4096&) = delete;
 
     // samples: index 0 the oldest. Allocates nothing.
     void compute(const std::array<std::int16_t, kSampleCount>& samples, std::array<float, kSpectrumBins>& magnitudes);
 
 private:
-    struct Plan;
-    std::unique_ptr<Plan> plan_;
+    RealTransform transform_;
+    std::array<float, kSampleCount> scaledWindow_{};
 };
 
 }  // namespace ws

@@ -6,8 +6,9 @@
 // everywhere else. The analyses that read lines off a long steady stretch or a calibration signal
 // share it; the 60 ms instrument keeps its own.
 #include <cstdint>
-#include <memory>
 #include <vector>
+
+#include "measurement/RealTransform.h"
 
 namespace ws {
 
@@ -15,20 +16,15 @@ class WindowedPowerSpectrum {
 public:
     // Plans the transform of this many samples (FFTW, planned once: a few milliseconds).
     explicit WindowedPowerSpectrum(int length);
-    ~WindowedPowerSpectrum();
-    WindowedPowerSpectrum(const WindowedPowerSpectrum&) = delete;
-    WindowedPowerSpectrum& operator=(const WindowedPowerSpectrum&) = delete;
 
-    int length() const { return length_; }
+    int length() const { return transform_.length(); }
     // The power of bins 0 to length() / 2 of length() samples, each multiplied by scale first,
     // into power (resized to fit).
     void compute(const std::int16_t* samples, float scale, std::vector<double>& power);
 
 private:
-    struct Plan;
-    int length_;
     std::vector<float> window_;
-    std::unique_ptr<Plan> plan_;
+    RealTransform transform_;
 };
 
 }  // namespace ws

@@ -183,7 +183,9 @@ TEST(AccessibilityTreeTest, EveryInstrumentIsReadWithItsValueAndFollowsTheMeasur
         ASSERT_NE(it, first.end()) << "not in the tree with its role";
         EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(instrument.text))).match(it->text).hasMatch())
             << it->text.toStdString();
-        if (instrument.number) EXPECT_EQ(it->number.toDouble(), *instrument.number);
+        if (instrument.number) {
+            EXPECT_EQ(it->number.toDouble(), *instrument.number);
+        }
     }
     EXPECT_GT(first.value({QStringLiteral("Input Level (pp)"), QStringLiteral("progress bar")}).number.toDouble(), 0.0);
     const struct {

@@ -387,7 +387,9 @@ TEST_F(MeasureToolTest, SamplesThatAreNotNumbersAreMeasuredAsSilence) {
     const double level = peakOf(samples) * 100.0 / 125 / 200 * 85 / 100;
     EXPECT_NEAR(TextToNumber(table.cell(ColLevel, 46)), level, 0.01 * level);
     for (int row = 1; row < table.rowCount(); ++row) {
-        if (row != 46) EXPECT_EQ(table.cell(ColLevel, row), "0") << "row " << row;
+        if (row != 46) {
+            EXPECT_EQ(table.cell(ColLevel, row), "0") << "row " << row;
+        }
     }
 }
 
