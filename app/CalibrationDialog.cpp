@@ -156,10 +156,4 @@ std::optional<InputCalibration> DeviceCalibration(const QString& device) {
     return StoredCalibration(*OpenProgramSettings(), device);
 }
 
-QString CalibrationInUse(const QString& device, const CalibrationSliders& sliders) {
-    const std::optional<InputCalibration> kept = DeviceCalibration(device);
-    if (!kept || kept->sliders.inputGain != sliders.inputGain || kept->sliders.fineCal != sliders.fineCal) return {};
-    return CalibrationText(*kept);
-}
-
 }  // namespace ws

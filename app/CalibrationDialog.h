@@ -69,8 +69,4 @@ QString CalibrationNumber(double value, int decimals);
 // The calibration kept for device in the program's settings, if any.
 std::optional<InputCalibration> DeviceCalibration(const QString& device);
 
-// For printouts and reports: CalibrationText of device's calibration while the sliders still hold
-// its values; empty otherwise.
-QString CalibrationInUse(const QString& device, const CalibrationSliders& sliders);
-
 }  // namespace ws

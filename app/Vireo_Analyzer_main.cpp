@@ -16,7 +16,6 @@
 
 #include "app/AboutBox.h"
 #include "app/CalibrationDialog.h"
-#include "measurement/MeasuredConditions.h"
 #include "app/InputDeviceMenu.h"
 #include "app/MainWindowLayout.h"
 #include "app/MessageBoxNotifier.h"
@@ -43,7 +42,6 @@
 #include "measurement/audio/AudioDevices.h"
 #include "measurement/audio/DeviceCalls.h"
 #include "report/ReportFiles.h"
-#include "table/PrintDate.h"
 #include "app/tablewindow/QtEditMenu.h"
 #include "app/dialogs/QtQuestions.h"
 #include "app/tablewindow/Vireo_Analyzer_table.h"
@@ -457,24 +455,10 @@ void TForm12::FormDestroy() {
 
 void TForm12::collectSettings() {
     ProgramSettings& settings = session_->settings();
-    // Where the window system does not say where the windows are, the places read at start-up
-    // stay: what Qt reports there is no place on any screen.
-    const bool positionsKnown = WindowPositionsKnown();
-    if (positionsKnown) {
-        settings.MainFormTop = y();
-        settings.MainFormLeft = x();
-    }
-    settings.MainFormHeight = frameGeometry().height();
+    KeepWindowPlaces(settings, {y(), x(), frameGeometry().height()},
+                     tableWindow_ ? std::optional(tableWindow_->place()) : std::nullopt, WindowPositionsKnown());
     settings.InputCal = SliderLevel->value();
     settings.InputFine = SliderFineCal->value();
-    if (tableWindow_) {
-        WindowPlace table = tableWindow_->place();
-        if (!positionsKnown) {
-            table.top = settings.TableForm.top;
-            table.left = settings.TableForm.left;
-        }
-        settings.TableForm = table;
-    }
 }
 
 void TForm12::writeSettings() {
@@ -541,14 +525,7 @@ void TForm12::TimerRefreshTimer() {
     if (session_->hasWorkAfterTick()) QTimer::singleShot(0, session_.get(), &MeasuringSession::afterTick);
 }
 
-QString TForm12::conditionsLine() const {
-    const QString calibration =
-        CalibrationInUse(session_->capture().AudioInputName, {SliderLevel->value(), SliderFineCal->value()});
-    // The rows' own conditions where the run record kept them: the sliders may have moved since,
-    // or another device records now.
-    return FormatConditionsLine({session_->document().lastTableName(), SliderLevel->value(), SliderFineCal->value(),
-                                 SliderScale->value(), calibration, MeasuredConditionsText(session_->runRecord())});
-}
+QString TForm12::conditionsLine() const { return session_->conditionsLine({SliderLevel->value(), SliderFineCal->value()}); }
 
 void TForm12::applyCalibration(const CalibrationSliders& sliders) {
     SliderLevel->setValue(sliders.inputGain);

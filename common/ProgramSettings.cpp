@@ -66,6 +66,22 @@ void readProgramSettings(QSettings& store, ProgramSettings& values) {
     readDouble(store, "RecognitionWindow", values.RecognitionWindow);
 }
 
+void KeepWindowPlaces(ProgramSettings& values, const WindowPlace& main, const std::optional<WindowPlace>& table,
+                      bool positionsKnown) {
+    if (positionsKnown) {
+        values.MainFormTop = main.top.value_or(values.MainFormTop);
+        values.MainFormLeft = main.left.value_or(values.MainFormLeft);
+    }
+    values.MainFormHeight = main.height.value_or(values.MainFormHeight);
+    if (!table) return;
+    const WindowPlace before = values.TableForm;
+    values.TableForm = *table;
+    if (!positionsKnown) {
+        values.TableForm.top = before.top;
+        values.TableForm.left = before.left;
+    }
+}
+
 bool writeProgramSettings(QSettings& store, const ProgramSettings& values) {
     store.setValue(QStringLiteral("MainFormTop"), values.MainFormTop);
     store.setValue(QStringLiteral("MainFormLeft"), values.MainFormLeft);

@@ -38,6 +38,13 @@ struct ProgramSettings {
     double RecognitionWindow = 25.0;
 };
 
+// Keeps where the windows are now: the main window's frame (main's top, left and height) and the
+// table window's place, when there is a table window. Where the window system does not say where
+// windows are (positionsKnown false), the tops and lefts read at start-up stay: what Qt reports
+// there is no place on any screen.
+void KeepWindowPlaces(ProgramSettings& values, const WindowPlace& main, const std::optional<WindowPlace>& table,
+                      bool positionsKnown);
+
 // The program's settings store.
 std::unique_ptr<QSettings> OpenProgramSettings();
 

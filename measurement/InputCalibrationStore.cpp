@@ -47,6 +47,12 @@ std::optional<InputCalibration> StoredCalibration(QSettings& store, const QStrin
     return std::nullopt;
 }
 
+QString CalibrationInUse(QSettings& store, const QString& device, const CalibrationSliders& sliders) {
+    const std::optional<InputCalibration> kept = device.isEmpty() ? std::nullopt : StoredCalibration(store, device);
+    if (!kept || kept->sliders.inputGain != sliders.inputGain || kept->sliders.fineCal != sliders.fineCal) return {};
+    return CalibrationText(*kept);
+}
+
 void StoreCalibration(QSettings& store, const InputCalibration& calibration) {
     std::vector<InputCalibration> entries = ReadAll(store);
     std::erase_if(entries, [&](const InputCalibration& entry) { return entry.device == calibration.device; });

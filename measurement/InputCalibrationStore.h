@@ -14,6 +14,10 @@ namespace ws {
 // The calibration kept for device, if any; an entry whose values are damaged counts as none.
 std::optional<InputCalibration> StoredCalibration(QSettings& store, const QString& device);
 
+// For printouts, reports and the run record: CalibrationText of device's kept calibration while
+// the sliders still hold its values; empty otherwise.
+QString CalibrationInUse(QSettings& store, const QString& device, const CalibrationSliders& sliders);
+
 // Keeps calibration, in place of the one its device had.
 void StoreCalibration(QSettings& store, const InputCalibration& calibration);
 

@@ -9,6 +9,8 @@
 #include "common/QPainterCanvas.h"
 #include "measurement/InputCalibration.h"
 #include "measurement/InputCalibrationStore.h"
+#include "measurement/MeasuredConditions.h"
+#include "table/PrintDate.h"
 
 namespace ws {
 
@@ -250,15 +252,23 @@ void MeasuringSession::noteMeasuringConditions(double inputGain, double fineCal)
     if (device != conditionsDevice_ || inputGain != conditions_.inputGain || fineCal != conditions_.fineCal) {
         AudioDeviceInfo info;
         const bool named = !device.isEmpty() && audio_.recordDeviceInfo(capture_.AudioInputIdx, info);
-        // Only the program's own settings keep calibrations; the measuring tool has none.
-        const std::optional<InputCalibration> kept =
-            settingsStore_ && !device.isEmpty() ? StoredCalibration(*settingsStore_, device) : std::nullopt;
-        const bool inUse = kept && kept->sliders.inputGain == inputGain && kept->sliders.fineCal == fineCal;
         conditionsDevice_ = device;
-        conditions_ = {named ? info.name : device, inputGain, fineCal, inUse ? CalibrationText(*kept) : QString()};
+        conditions_ = {named ? info.name : device, inputGain, fineCal, calibrationInUse(device, {inputGain, fineCal})};
     }
     // Every tick: a restored run record comes without them.
     run_.setConditions(conditions_);
+}
+
+QString MeasuringSession::calibrationInUse(const QString& device, const CalibrationSliders& sliders) const {
+    // Only the program's own settings keep calibrations; the measuring tool has none.
+    return settingsStore_ ? CalibrationInUse(*settingsStore_, device, sliders) : QString();
+}
+
+QString MeasuringSession::conditionsLine(const CalibrationSliders& sliders) const {
+    // The rows' own conditions where the run record kept them: the sliders may have moved since,
+    // or another device records now.
+    return FormatConditionsLine({document_.lastTableName(), sliders.inputGain, sliders.fineCal, recShift(),
+                                 calibrationInUse(capture_.AudioInputName, sliders), MeasuredConditionsText(run_)});
 }
 
 bool MeasuringSession::readRecordingBlock(std::array<std::int16_t, kSampleCount>& block) {

@@ -23,6 +23,7 @@
 #include "measurement/AudioCapture.h"
 #include "measurement/CaptureControls.h"
 #include "measurement/CaptureStep.h"
+#include "measurement/InputCalibration.h"
 #include "measurement/MeasurementState.h"
 #include "measurement/RunRecord.h"
 #include "measurement/audio/AudioLibrary.h"
@@ -79,6 +80,10 @@ public:
     // one of them changed, or after calibrationChanged().
     void noteMeasuringConditions(double inputGain, double fineCal);
     void calibrationChanged() { conditionsDevice_.reset(); }
+    // The line printouts and reports carry under the date (FormatConditionsLine): the last table
+    // file, the sliders as the window holds them, Rec Shift, the calibration kept for the chosen
+    // device while the sliders hold it, and what the rows were measured with.
+    QString conditionsLine(const CalibrationSliders& sliders) const;
     AudioCapture& capture() { return capture_; }
     GraphEditing& editing() { return editing_; }
     const GraphGeometry& geometry() const { return geometry_; }
@@ -166,6 +171,8 @@ signals:
     void graphRedrawn(const QRegion& region);
 
 private:
+    // The calibration kept for device while the sliders hold it, from the program's settings.
+    QString calibrationInUse(const QString& device, const CalibrationSliders& sliders) const;
     void tableChanged(int firstColumn, int lastColumn);
     void requestIdleRefresh();
     void showStatus();

@@ -118,6 +118,16 @@ protected:
         QCoreApplication::processEvents();
     }
     // The hold after the user's last key or click in the grid runs out, without waiting for it.
+    // The shown window, with "9" typed into the Level of tonewheel 20: its open editor (none when
+    // the key opened none).
+    QLineEdit* startTypingNineIntoRow20() {
+        createWindow();
+        showWindow();
+        LevelGridView& grid = *window->StringGridLevels;
+        table.selectCell(ColLevel, 20);
+        QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
+        return qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    }
     void runOutUserInputHold() {
         auto* hold = window->StringGridLevels->findChild<QTimer*>(QStringLiteral("userInputHold"));
         ASSERT_NE(hold, nullptr);
@@ -640,16 +650,11 @@ TEST_F(TableWindowTest, TypedTextIsStoredAsTypedAndTheKeypadDecimalKeyEntersAPoi
 // Typing into one row while another is measured: the editor and its text stay, the measurement
 // goes into its own row, and once the typed value is committed the cursor follows the measuring.
 TEST_F(TableWindowTest, ATickDuringAnOpenEditorKeepsTheEditorAndItsText) {
-    createWindow();
-    showWindow();
-    LevelGridView& grid = *window->StringGridLevels;
-    table.selectCell(ColLevel, 20);
-    QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    QLineEdit* editor = startTypingNineIntoRow20();
     ASSERT_NE(editor, nullptr);
     measureTick(46, "21.5");
     measureTick(46, "21.7");
-    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), editor);
+    EXPECT_EQ(window->StringGridLevels->indexWidget(window->StringGridLevels->currentIndex()), editor);
     EXPECT_EQ(editor->text(), "9");
     EXPECT_EQ(table.currentRow(), 20);
     QTest::keyClick(editor, Qt::Key_Return);
@@ -708,12 +713,7 @@ TEST_F(TableWindowTest, ACellChosenJustNowStaysCurrentWhileMeasuringGoesOn) {
 // The row being typed into is measured meanwhile: the editor keeps the typed text, and the commit
 // writes it.
 TEST_F(TableWindowTest, ATickOfTheRowBeingTypedIntoLeavesTheTypedText) {
-    createWindow();
-    showWindow();
-    LevelGridView& grid = *window->StringGridLevels;
-    table.selectCell(ColLevel, 20);
-    QTest::sendKeyEvent(QTest::Click, &grid, Qt::Key_9, QStringLiteral("9"), {});
-    auto* editor = qobject_cast<QLineEdit*>(grid.indexWidget(grid.currentIndex()));
+    QLineEdit* editor = startTypingNineIntoRow20();
     ASSERT_NE(editor, nullptr);
     {
         const TableStep step(table, QStringLiteral("Measure tonewheel 20"), 20);

@@ -106,6 +106,27 @@ TEST_F(ProgramSettingsTest, WrittenValuesReadBackWithTheirTypesAndTheTableOnlyWh
 
 // A folder where the settings file belongs: the write fails and says so (a read-only file does
 // the same for users other than root, who may write it anyway).
+// Where the window system says where windows are, both windows' places are kept; where it does not
+// (a Wayland compositor), only the heights: the places read at start-up stay.
+TEST(WindowPlacesTest, PositionsTheWindowSystemDoesNotReportAreNotKept) {
+    for (const bool known : {true, false}) {
+        SCOPED_TRACE(known);
+        ProgramSettings values;
+        values.MainFormTop = 40;
+        values.MainFormLeft = 30;
+        values.TableForm = {20, 600, 500};
+        KeepWindowPlaces(values, {-3, -30, 700}, WindowPlace{-3, -30, 650}, known);
+        EXPECT_EQ(values.MainFormTop, known ? -3 : 40);
+        EXPECT_EQ(values.MainFormLeft, known ? -30 : 30);
+        EXPECT_EQ(values.MainFormHeight, 700);
+        EXPECT_EQ(values.TableForm.top, known ? -3 : 20);
+        EXPECT_EQ(values.TableForm.left, known ? -30 : 600);
+        EXPECT_EQ(values.TableForm.height, 650);
+        KeepWindowPlaces(values, {1, 2, 3}, std::nullopt, known);
+        EXPECT_EQ(values.TableForm.height, 650) << "no table window: its place stays";
+    }
+}
+
 TEST_F(ProgramSettingsTest, WriteThatCannotReachTheStoreReportsIt) {
     ASSERT_TRUE(QDir().mkpath(iniPath()));
     QSettings store(iniPath(), QSettings::IniFormat);
